@@ -1,0 +1,10 @@
+#include "controls/QmGuard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void QmShowError(const QString& message)
+{
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+        message);
+}

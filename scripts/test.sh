@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds QmPlayer and runs every test inside a private session
+# (X server, D-Bus, PulseAudio with a null sink). Extra arguments go to ctest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+scripts/setup.sh
+scripts/build.sh
+
+echo "== formatting"
+git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
+
+# shellcheck source=scripts/session.sh
+source scripts/session.sh
+qm_session_start
+trap qm_session_stop EXIT
+
+echo "== tests"
+ctest --test-dir build --output-on-failure --timeout 300 -j2 "$@"

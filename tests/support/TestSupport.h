@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace QmTestEnvironment {
+// Points XDG_CONFIG_HOME, XDG_RUNTIME_DIR and HOME-relative folders into root.
+void Prepare(const QString& root);
+// The folder that test fixtures (media clips, DVD folders) are made in and kept across runs.
+QString DataDir();
+// The folder the built program and its language files are in.
+QString ProgramDir();
+// The path of the settings file the store writes, for tests that look at the file itself.
+QString SettingsFile();
+}
