@@ -1,0 +1,105 @@
+#include "i18n/LngMgr.h"
+#include "i18n/QmFormat.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every string key with its built-in text and arguments of the kind its callers pass.
+const struct {
+    const char* Key;
+    const char* Default;
+    QVariantList Args;
+} StringKeys[] = {
+    { "S_CAP_CLOSED", "Closed", {} },
+    { "S_CAP_PLAYING", "Playing", {} },
+    { "S_CAP_STOPPED", "Stopped", {} },
+    { "S_CAP_PAUSED", "Paused", {} },
+    { "S_CAP_OPEN", "Open", {} },
+    { "S_CAP_PLAY", "Play", {} },
+    { "S_CAP_STOP", "Stop", {} },
+    { "S_CAP_PAUSE", "Pause", {} },
+    { "S_CAP_VOLUME", "Volume : %d", { 50 } },
+    { "S_CAP_MUTE", "Mute", {} },
+    { "S_CAP_PLAYLIST", " PlayList (%d files) ", { 3 } },
+    { "S_CAP_OPEN_DVD", "Browse DVD folder", {} },
+    { "S_CAP_TITLE_NUM", "Title %d", { 1 } },
+    { "S_CAP_CHAPTER_NUM", "Chapter %d", { 2 } },
+    { "S_CAP_ANGLE_NUM", "Angle %d", { 3 } },
+    { "S_CAP_SUBTITLE_DISABLED", "Disabled", {} },
+    { "S_LANG_NONE", "(None)", {} },
+    { "S_ERR_FILE_NOT_EXIST", "Can't open file \"%s\"!", { QStringLiteral("/x") } },
+    { "S_ERR_INVALID_DATA_STRUCTURE",
+        "Invalid data structure passed while sending command line parameters!", {} },
+    { "S_ERR_FAIL_INIT_COM", "Failed to init COM!", {} },
+    { "S_ERR_FAIL_CREATE_GRAPH_BUILDER", "Failed to create GraphBuilder!", {} },
+    { "S_ERR_FAIL_CREATE_DVDGRAPH_BUILDER", "Failed to create DVD GraphBuilder!", {} },
+    { "S_ERR_FAIL_GET_GRAPH_BUILDER", "Failed to get GraphBuilder!", {} },
+    { "S_ERR_FAIL_TO_RENDER_GRAPH", "Failed to render Graph!", {} },
+    { "S_ERR_FILTER_EXIST", "Filter \"%s\" already exists!", { QStringLiteral("x") } },
+    { "S_ERR_FAIL_SET_PB_OPTIONS", "Failed to set DVD Playback options", {} },
+    { "S_ERR_INVALID_GR_FORMAT", "Invalid graph format!", {} },
+    { "SInvalidPropertyValue", "Invalid property value \"%s\"!", { QStringLiteral("x") } },
+    { "SDublicateValues", "Item caled \"%s\" already exist!", { QStringLiteral("x") } },
+    { "S_GRAPH_NAME_REQ", "Graph name must be filled in!", {} },
+    { "S_FILE_EXT_REQ", "File extension must be filled in!", {} },
+    { "S_ERR_GRAPGH_EXISTS", "Graph with this name already exists!", {} },
+    { "S_ERR_EXT_EXISTS", "This extension already exists!", {} },
+};
+
+const char* const Actions[] = { "acOpenFile", "acPlay", "acPause", "acStop", "acMute",
+    "acPlayPause", "acFullScreen", "acShowStatusPanel", "acAbout", "acOpenDVD", "acClose",
+    "acProperties", "acShowControlPanel", "acShowNavigatorBar", "acShowPlayList", "acOptions",
+    "acVBUp", "acVBDown", "acSeekFW", "acSeekBW", "acPLItemUp", "acPLItemDown", "acColorControl",
+    "acAddFileToList", "acClearPlayList", "acSortList", "acSaveListToFile", "acLoadListFromFile",
+    "acDonate", "acWhatsNew", "acDVD", "acDVDPlayNextCapter", "acDVDPlayPrevCapter",
+    "acDVDPlayTitleMenu", "acDVDPlayRootMenu", "acTakeSnapshot", "acDVDPlaySubpictureMenu",
+    "acDVDPlayAudioMenu", "acDVDPlayAngleMenu", "acDVDPlayChapterMenu" };
+
+TEST(LanguageFilesTest, ShippedFilesAreInTheirCodePageAndTranslateEverything)
+{
+    const struct {
+        const char* File;
+        const char* Codec;
+        int Charset;
+        QString Playing;
+    } files[] = {
+        { "German.lng", "windows-1252", 0, QStringLiteral("Läuft") },
+        { "Russian.lng", "windows-1251", 204, QStringLiteral("Воспроизведение") },
+    };
+    const QString sentinel = QStringLiteral("\u0001missing");
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.File);
+        const QString path = QmTestEnvironment::ProgramDir() + u'/' + QLatin1String(f.File);
+        QFile raw(path);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        QStringEncoder encoder(f.Codec);
+        EXPECT_TRUE(bytes.contains(QByteArray(encoder.encode(f.Playing))));
+        EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+
+        const TLanguageManager m(path);
+        EXPECT_EQ(m.GetCharset(), f.Charset);
+        EXPECT_EQ(
+            m.Translate(QStringLiteral("S_CAP_PLAYING"), QStringLiteral("Playing")), f.Playing);
+        for (const auto& key : StringKeys) {
+            const QString text = m.Translate(QLatin1String(key.Key), sentinel);
+            EXPECT_NE(text, sentinel) << key.Key;
+            // Translations keep the placeholders of the built-in text.
+            EXPECT_NO_THROW(QmFormat(text, key.Args)) << key.Key;
+            EXPECT_EQ(text.count(u'%'), QString::fromUtf8(key.Default).count(u'%')) << key.Key;
+        }
+        for (const char* action : Actions) {
+            EXPECT_FALSE(m.ReadPropertyText(QStringLiteral("TFMMain"),
+                              QLatin1String(action) + QStringLiteral(".Caption"))
+                             .isEmpty())
+                << action;
+        }
+    }
+}
+
+} // namespace
