@@ -5,6 +5,6 @@
 
 void QmShowError(const QString& message)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-        message);
+    QMessageBox::critical(
+        QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
 }

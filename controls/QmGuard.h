@@ -3,6 +3,7 @@
 #include "i18n/QmError.h"
 
 #include <QString>
+
 #include <exception>
 
 // Shows message in the standard error box: a critical message box titled with the
