@@ -1,0 +1,45 @@
+#include "settings/FilterSettings.h"
+
+#include "settings/Settings.h"
+
+namespace {
+const QString VMRTypeName = QStringLiteral("VMRType");
+}
+
+TFilterSettings::TFilterSettings(const QString& registryKey, const QString& sectionName)
+    : SectionName(sectionName)
+    , RegistryKey(registryKey)
+{
+}
+
+void TFilterSettings::LoadFromRegistry(const QString& key, const QString& section)
+{
+    TQmRegIniFile store(key);
+    const QStringList names = store.ReadSection(section);
+    for (const QString& name : names) {
+        if (name.compare(VMRTypeName, Qt::CaseInsensitive) == 0) {
+            const int type = store.ReadInteger(section, name, 1);
+            VMRType = type >= 1 && type <= 3 ? static_cast<quint8>(type) : 0;
+            continue;
+        }
+        auto graph = std::make_unique<TUserGraph>();
+        graph->LoadFromString(store.ReadString(section, name, QString()));
+        UserGraphs.Add(std::move(graph));
+    }
+}
+
+void TFilterSettings::Load() { LoadFromRegistry(RegistryKey, SectionName); }
+
+void TFilterSettings::SaveToRegistry(const QString& key, const QString& section)
+{
+    TQmRegIniFile store(key);
+    store.EraseSection(section);
+    store.WriteInteger(section, VMRTypeName, VMRType);
+    for (int i = 0; i < UserGraphs.Count(); ++i) {
+        store.WriteString(section, QStringLiteral("GRF%1").arg(i, 3, 10, QChar(u'0')),
+            UserGraphs.Items(i)->SaveToString());
+    }
+    store.UpdateFile();
+}
+
+void TFilterSettings::Save() { SaveToRegistry(RegistryKey, SectionName); }

@@ -1,0 +1,138 @@
+#include "settings/PlayListSettings.h"
+
+#include "i18n/QmFormat.h"
+#include "settings/Settings.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+const QString CurrListIndexName = QStringLiteral("CurrListIndex");
+
+}
+
+TQmPlayList::TQmPlayList(const QString& registryKey, const QString& sectionName)
+    : SectionName(sectionName)
+    , RegistryKey(registryKey)
+{
+}
+
+const TQmPlayListItem* TQmPlayList::Items(int index) const
+{
+    return TQmObjectList<TQmPlayListItem>::Items(index);
+}
+
+int TQmPlayList::IndexOf(const QString& fileName) const
+{
+    return FIndex.value(fileName.toCaseFolded(), -1);
+}
+
+int TQmPlayList::Add(std::unique_ptr<TQmPlayListItem> item)
+{
+    const QString folded = item->FileName.toCaseFolded();
+    if (FIndex.contains(folded))
+        RaiseTranslated(QStringLiteral("SDublicateValues"),
+            QStringLiteral("Item caled \"%s\" already exist!"), { item->FileName });
+    const int index = TQmObjectList<TQmPlayListItem>::Add(std::move(item));
+    FIndex.insert(folded, index);
+    return index;
+}
+
+void TQmPlayList::Clear()
+{
+    TQmObjectList<TQmPlayListItem>::Clear();
+    FIndex.clear();
+    FCurrListIndex = 0;
+}
+
+int TQmPlayList::CurrListIndex() const
+{
+    if (FCurrListIndex < 0)
+        return 0;
+    return qMin(FCurrListIndex, Count() - 1);
+}
+
+void TQmPlayList::LoadFromRegistry(const QString& key, const QString& section)
+{
+    Clear();
+    TQmRegIniFile store(key);
+    const QStringList names = store.ReadSection(section);
+    for (const QString& name : names) {
+        if (name.compare(CurrListIndexName, Qt::CaseInsensitive) == 0) {
+            FCurrListIndex = store.ReadInteger(section, name, 0);
+            continue;
+        }
+        const QString fileName = store.ReadString(section, name, QString());
+        if (fileName.isEmpty())
+            continue;
+        auto item = std::make_unique<TQmPlayListItem>();
+        item->FileName = fileName;
+        Add(std::move(item));
+    }
+}
+
+void TQmPlayList::Load() { LoadFromRegistry(RegistryKey, SectionName); }
+
+void TQmPlayList::SaveToRegistry(const QString& key, const QString& section)
+{
+    TQmRegIniFile store(key);
+    store.EraseSection(section);
+    store.WriteInteger(section, CurrListIndexName, CurrListIndex());
+    for (int i = 0; i < Count(); ++i)
+        store.WriteString(section, QString::number(i), Items(i)->FileName);
+    store.UpdateFile();
+}
+
+void TQmPlayList::Save() { SaveToRegistry(RegistryKey, SectionName); }
+
+void TQmPlayList::LoadFromFile(const QString& fileName)
+{
+    Clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseTranslated(QStringLiteral("SFOpenErrorEx"),
+            QStringLiteral("Cannot open file \"%s\". %s"), { fileName, file.errorString() });
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(file.readAll());
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).mid(pos, end - pos);
+        pos = end;
+        if (pos < size && text[pos] == u'\r')
+            ++pos;
+        if (pos < size && text[pos] == u'\n')
+            ++pos;
+
+        const qsizetype eq = line.indexOf(u'=');
+        const QStringView name = eq < 0 ? line : line.left(eq);
+        const QStringView value = eq < 0 ? QStringView() : line.mid(eq + 1);
+        if (name.compare(CurrListIndexName, Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const int index = value.toInt(&ok, 10);
+            FCurrListIndex = ok ? index : 0;
+        } else if (!value.isEmpty()) {
+            auto item = std::make_unique<TQmPlayListItem>();
+            item->FileName = value.toString();
+            Add(std::move(item));
+        }
+    }
+}
+
+void TQmPlayList::SaveToFile(const QString& fileName) const
+{
+    QString text;
+    for (int i = 0; i < Count(); ++i)
+        text += QString::number(i) + u'=' + Items(i)->FileName + QStringLiteral("\r\n");
+    // Written to a temporary file and renamed over the old one, so a failed write loses
+    // nothing.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        RaiseTranslated(QStringLiteral("SFCreateErrorEx"),
+            QStringLiteral("Cannot create file \"%s\". %s"), { fileName, file.errorString() });
+}

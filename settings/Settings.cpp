@@ -1,0 +1,255 @@
+#include "settings/Settings.h"
+
+#include "i18n/QmFormat.h"
+#include "settings/ColorCtrlSettings.h"
+#include "settings/FilterSettings.h"
+#include "settings/OtherSettings.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayListSettings.h"
+#include "settings/PlayerSettings.h"
+#include "settings/ShortCutSettings.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+TPlayerSettings* PlayerSettingsObj = nullptr;
+TPlayBackSettings* PlayBackSettingsObj = nullptr;
+TQmShortCutList* ShortCuts = nullptr;
+TColorCtrlSettings* ColorCtrlSettingsObj = nullptr;
+TOtherSettings* OtherSettingsObj = nullptr;
+TQmPlayList* PlayListStore = nullptr;
+TFilterSettings* FilterSettingsObj = nullptr;
+
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Orders names with runs of digits compared by their numbers: "2" < "10", "GRF009" < "GRF010".
+bool NumericAwareLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[j])) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && IsAsciiDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && IsAsciiDigit(b[endB]))
+                ++endB;
+            while (i < endA - 1 && a[i] == u'0')
+                ++i;
+            while (j < endB - 1 && b[j] == u'0')
+                ++j;
+            if (endA - i != endB - j)
+                return endA - i < endB - j;
+            const int order
+                = QStringView(a).mid(i, endA - i).compare(QStringView(b).mid(j, endB - j));
+            if (order != 0)
+                return order < 0;
+            i = endA;
+            j = endB;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b;
+}
+
+} // namespace
+
+TQmRegIniFile::TQmRegIniFile(const QString& key)
+    : FKey(key)
+{
+    // "Software\Organisation\Application[\More]": the organisation and application name the
+    // settings file, anything beyond becomes groups above the sections.
+    QStringList parts = key.split(u'\\', Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.front().compare(u"Software", Qt::CaseInsensitive) == 0)
+        parts.removeFirst();
+    const QString organisation = parts.value(0);
+    const QString application = parts.value(1);
+    for (qsizetype i = 2; i < parts.size(); ++i)
+        FGroupPrefix += parts[i] + u'/';
+    FSettings = std::make_unique<QSettings>(organisation, application);
+}
+
+TQmRegIniFile::~TQmRegIniFile() = default;
+
+QString TQmRegIniFile::Group(const QString& section) const
+{
+    return FGroupPrefix + QString(section).replace(u'\\', u'/');
+}
+
+std::optional<QString> TQmRegIniFile::ReadText(const QString& section, const QString& ident)
+{
+    const QVariant value = FSettings->value(Group(section) + u'/' + ident);
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QString)
+        RaiseTranslated(QStringLiteral("SInvalidRegType"),
+            QStringLiteral("Invalid data type for '%s'"), { ident });
+    QString text = value.toString();
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+QString TQmRegIniFile::ReadString(const QString& section, const QString& ident, const QString& def)
+{
+    return ReadText(section, ident).value_or(def);
+}
+
+int TQmRegIniFile::ReadInteger(const QString& section, const QString& ident, int def)
+{
+    const std::optional<QString> text = ReadText(section, ident);
+    if (!text)
+        return def;
+    bool ok = false;
+    const int value = text->toInt(&ok, 10);
+    return ok ? value : def;
+}
+
+bool TQmRegIniFile::ReadBool(const QString& section, const QString& ident, bool def)
+{
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TQmRegIniFile::NoteChange(const QString& section, const QString& ident)
+{
+    if (FChanged)
+        return;
+    FChanged = true;
+    FSettings->beginGroup(Group(section));
+    FFirstChangeCreatesKey = FSettings->childKeys().isEmpty() && FSettings->childGroups().isEmpty();
+    FSettings->endGroup();
+    FFirstChangeSection = section;
+    FFirstChangeIdent = ident;
+}
+
+void TQmRegIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
+{
+    NoteChange(section, ident);
+    FSettings->setValue(Group(section) + u'/' + ident, value);
+}
+
+void TQmRegIniFile::WriteInteger(const QString& section, const QString& ident, int value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+void TQmRegIniFile::WriteBool(const QString& section, const QString& ident, bool value)
+{
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList TQmRegIniFile::ReadSection(const QString& section)
+{
+    FSettings->beginGroup(Group(section));
+    QStringList names = FSettings->childKeys();
+    FSettings->endGroup();
+    std::sort(names.begin(), names.end(), NumericAwareLess);
+    return names;
+}
+
+void TQmRegIniFile::EraseSection(const QString& section)
+{
+    NoteChange(section, QString());
+    FSettings->remove(Group(section));
+}
+
+void TQmRegIniFile::UpdateFile()
+{
+    FSettings->sync();
+    if (FSettings->status() == QSettings::NoError)
+        return;
+    if (FFirstChangeCreatesKey || FFirstChangeIdent.isEmpty()) {
+        QString path = FKey;
+        if (!path.endsWith(u'\\'))
+            path += u'\\';
+        RaiseTranslated(QStringLiteral("SRegCreateFailed"),
+            QStringLiteral("Failed to create key %s"), { path + FFirstChangeSection });
+    }
+    RaiseTranslated(QStringLiteral("SRegSetDataFailed"),
+        QStringLiteral("Failed to set data for '%s'"), { FFirstChangeIdent });
+}
+
+QStringList SplitDelimitedText(const QString& text, QChar separator)
+{
+    QStringList fields;
+    qsizetype start = 0;
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        const QChar c = text[pos];
+        if (c == separator || c == u'\r' || c == u'\n') {
+            fields += text.mid(start, pos - start);
+            // CR LF is one line break.
+            if (c == u'\r' && separator != u'\r' && pos + 1 < size && text[pos + 1] == u'\n')
+                ++pos;
+            start = ++pos;
+        } else {
+            ++pos;
+        }
+    }
+    if (start < size)
+        fields += text.mid(start);
+    return fields;
+}
+
+void CreateSettingsObjects()
+{
+    PlayerSettingsObj = new TPlayerSettings(QmRegistryKey, QStringLiteral("PLAYER"));
+    PlayBackSettingsObj = new TPlayBackSettings(QmRegistryKey, QStringLiteral("PLAYBACK"));
+    ShortCuts = new TQmShortCutList(QmRegistryKey, QStringLiteral("SHORTCUTS"));
+    ColorCtrlSettingsObj = new TColorCtrlSettings(QmRegistryKey, QStringLiteral("COLOR_CTRL"));
+    OtherSettingsObj = new TOtherSettings(QmRegistryKey, QStringLiteral("OTHER"));
+    PlayListStore = new TQmPlayList(QmRegistryKey, QStringLiteral("PLAYLIST"));
+    FilterSettingsObj = new TFilterSettings(QmRegistryKey, QStringLiteral("FILTERS"));
+}
+
+void FreeSettingsObjects()
+{
+    delete FilterSettingsObj;
+    FilterSettingsObj = nullptr;
+    delete PlayListStore;
+    PlayListStore = nullptr;
+    delete OtherSettingsObj;
+    OtherSettingsObj = nullptr;
+    delete ColorCtrlSettingsObj;
+    ColorCtrlSettingsObj = nullptr;
+    delete ShortCuts;
+    ShortCuts = nullptr;
+    delete PlayBackSettingsObj;
+    PlayBackSettingsObj = nullptr;
+    delete PlayerSettingsObj;
+    PlayerSettingsObj = nullptr;
+}
+
+void LoadAllSettings()
+{
+    PlayerSettingsObj->Load();
+    PlayBackSettingsObj->Load();
+    ShortCuts->Load();
+    ColorCtrlSettingsObj->Load();
+    OtherSettingsObj->Load();
+    PlayListStore->Load();
+    FilterSettingsObj->Load();
+}
+
+void SaveAllSettings()
+{
+    PlayerSettingsObj->Save();
+    PlayBackSettingsObj->Save();
+    ShortCuts->Save();
+    ColorCtrlSettingsObj->Save();
+    OtherSettingsObj->Save();
+    PlayListStore->Save();
+    FilterSettingsObj->Save();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+class TPlayerSettings;
+class TPlayBackSettings;
+class TQmShortCutList;
+class TColorCtrlSettings;
+class TOtherSettings;
+class TQmPlayList;
+class TFilterSettings;
+
+// The key all sections live under. On Linux it names the settings file
+// ~/.config/Tarnwick/QmPlayer.conf; a section is a group of that file.
+inline const QString QmRegistryKey = QStringLiteral("Software\\Tarnwick\\QmPlayer");
+
+// The settings store as the sections use it: sections under a registry-style key, every value
+// kept as text. Integers are decimal 32-bit signed texts (an unreadable text reads as the
+// default), booleans are "1" and "0" read as integers, texts are read up to their first NUL.
+// A stored value that is not text raises "Invalid data type for '%s'".
+//
+// Writes are collected and go to the file in UpdateFile, which replaces the file as a whole
+// (write to a temporary file, then rename): when that fails, the previous file stays intact.
+// Each load or save makes its own store and frees it.
+class TQmRegIniFile {
+public:
+    explicit TQmRegIniFile(const QString& key);
+    ~TQmRegIniFile();
+    TQmRegIniFile(const TQmRegIniFile&) = delete;
+    TQmRegIniFile& operator=(const TQmRegIniFile&) = delete;
+
+    QString ReadString(const QString& section, const QString& ident, const QString& def);
+    int ReadInteger(const QString& section, const QString& ident, int def);
+    bool ReadBool(const QString& section, const QString& ident, bool def);
+    void WriteString(const QString& section, const QString& ident, const QString& value);
+    void WriteInteger(const QString& section, const QString& ident, int value);
+    void WriteBool(const QString& section, const QString& ident, bool value);
+    // The value names of a section, numbers in numeric order ("2" before "10"), so the index
+    // names of the list sections come back in the order they were written. Empty when the
+    // section does not exist.
+    QStringList ReadSection(const QString& section);
+    // Deletes the section with all its values.
+    void EraseSection(const QString& section);
+    // Writes the changes to the file. When the file cannot be written, raises the error of the
+    // first change ("Failed to create key %s" when it created the section, else "Failed to set
+    // data for '%s'").
+    void UpdateFile();
+
+private:
+    QString Group(const QString& section) const;
+    std::optional<QString> ReadText(const QString& section, const QString& ident);
+    void NoteChange(const QString& section, const QString& ident);
+
+    std::unique_ptr<QSettings> FSettings;
+    QString FKey;
+    QString FGroupPrefix;
+    bool FChanged = false;
+    bool FFirstChangeCreatesKey = false;
+    QString FFirstChangeSection;
+    QString FFirstChangeIdent;
+};
+
+// Splits text into fields at separator, the way a string list takes text: every separator and
+// every line break ends a field, a separator or line break at the very end gives no further
+// field, and empty fields between others count. The empty text gives no field.
+QStringList SplitDelimitedText(const QString& text, QChar separator);
+
+// The seven settings objects; they exist from CreateSettingsObjects to FreeSettingsObjects.
+extern TPlayerSettings* PlayerSettingsObj;
+extern TPlayBackSettings* PlayBackSettingsObj;
+extern TQmShortCutList* ShortCuts;
+extern TColorCtrlSettings* ColorCtrlSettingsObj;
+extern TOtherSettings* OtherSettingsObj;
+extern TQmPlayList* PlayListStore;
+extern TFilterSettings* FilterSettingsObj;
+
+// Creates the seven objects with their initial values, not loaded, in the order above.
+void CreateSettingsObjects();
+// Frees them in the reverse order.
+void FreeSettingsObjects();
+// Load of the seven in creation order; the first error stops the sequence and propagates, the
+// objects after it keep their values.
+void LoadAllSettings();
+// Save of the seven in the same order; the first error stops the sequence and propagates.
+void SaveAllSettings();

@@ -1,0 +1,178 @@
+#include "SettingsTestSupport.h"
+#include "settings/OtherSettings.h"
+#include "settings/PlayListSettings.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using StoreTest = SettingsFixture;
+
+const QString T = QStringLiteral("T");
+
+TEST_F(StoreTest, ReadsValuesByTheEncodingRules)
+{
+    WriteStore("[T]\n"
+               "Int=42\n"
+               "Neg=-1\n"
+               "Max=2147483647\n"
+               "Min=-2147483648\n"
+               "Big=2147483648\n"
+               "Empty=\n"
+               "NotNum=12abc\n"
+               "Two=2\n"
+               "Zero=0\n"
+               "Text=C:\\\\Video\\\\clip.avi\n"
+               "Nul=\"ab\\0cd\"\n");
+    TQmRegIniFile store(QmRegistryKey);
+    const struct {
+        const char* Name;
+        int Default;
+        int Expected;
+    } integers[] = {
+        { "Int", 0, 42 },
+        { "Neg", 0, -1 },
+        { "Max", 0, 2147483647 },
+        { "Min", 0, -2147483647 - 1 },
+        { "Big", 7, 7 },
+        { "Empty", 7, 7 },
+        { "NotNum", 7, 7 },
+        { "Missing", 7, 7 },
+    };
+    for (const auto& c : integers)
+        EXPECT_EQ(store.ReadInteger(T, QLatin1String(c.Name), c.Default), c.Expected) << c.Name;
+
+    const struct {
+        const char* Name;
+        bool Default;
+        bool Expected;
+    } booleans[] = {
+        { "Two", false, true },
+        { "Neg", false, true },
+        { "Zero", true, false },
+        { "NotNum", true, true },
+        { "NotNum", false, false },
+        { "Missing", true, true },
+    };
+    for (const auto& c : booleans)
+        EXPECT_EQ(store.ReadBool(T, QLatin1String(c.Name), c.Default), c.Expected) << c.Name;
+
+    const QString def = QStringLiteral("def");
+    EXPECT_EQ(
+        store.ReadString(T, QStringLiteral("Text"), def), QStringLiteral("C:\\Video\\clip.avi"));
+    EXPECT_EQ(store.ReadString(T, QStringLiteral("Empty"), def), QString());
+    EXPECT_EQ(store.ReadString(T, QStringLiteral("Nul"), def), QStringLiteral("ab"));
+    EXPECT_EQ(store.ReadString(T, QStringLiteral("Missing"), def), def);
+    EXPECT_EQ(store.ReadString(QStringLiteral("NoSection"), QStringLiteral("Text"), def), def);
+}
+
+TEST_F(StoreTest, AValueThatIsNotTextIsAnError)
+{
+    WriteStore("[T]\nList=a, b\nBytes=@ByteArray(xyz)\nSize=@Size(1 2)\n");
+    TQmRegIniFile store(QmRegistryKey);
+    for (const char* name : { "List", "Bytes", "Size" }) {
+        EXPECT_EQ(ErrorOf([&] { store.ReadInteger(T, QLatin1String(name), 0); }),
+            QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(name)));
+    }
+}
+
+TEST_F(StoreTest, WritesEveryValueAsText)
+{
+    {
+        TQmRegIniFile store(QmRegistryKey);
+        store.WriteInteger(T, QStringLiteral("Neg"), -1);
+        store.WriteBool(T, QStringLiteral("Yes"), true);
+        store.WriteBool(T, QStringLiteral("No"), false);
+        store.WriteString(T, QStringLiteral("Commas"), QStringLiteral("C:\\Tom, Jerry.avi"));
+        store.WriteString(T, QStringLiteral("At"), QStringLiteral("@Variant(x)"));
+        store.UpdateFile();
+    }
+    EXPECT_EQ(Stored(T, QStringLiteral("Neg")), QVariant(QStringLiteral("-1")));
+    EXPECT_EQ(Stored(T, QStringLiteral("Yes")), QVariant(QStringLiteral("1")));
+    EXPECT_EQ(Stored(T, QStringLiteral("No")), QVariant(QStringLiteral("0")));
+    // Texts that the file format would read as something else come back as the same text.
+    TQmRegIniFile store(QmRegistryKey);
+    EXPECT_EQ(store.ReadString(T, QStringLiteral("Commas"), QString()),
+        QStringLiteral("C:\\Tom, Jerry.avi"));
+    EXPECT_EQ(store.ReadString(T, QStringLiteral("At"), QString()), QStringLiteral("@Variant(x)"));
+}
+
+TEST_F(StoreTest, ReadSectionListsNamesInNumericOrderAndEraseSectionRemovesThem)
+{
+    {
+        TQmRegIniFile store(QmRegistryKey);
+        store.WriteString(QStringLiteral("Other"), QStringLiteral("Keep"), QStringLiteral("1"));
+        store.WriteString(T, QStringLiteral("CurrListIndex"), QStringLiteral("0"));
+        for (int i = 11; i >= 0; --i)
+            store.WriteString(T, QString::number(i), QStringLiteral("x"));
+        store.WriteString(T, QStringLiteral("GRF010"), QStringLiteral("x"));
+        store.WriteString(T, QStringLiteral("GRF009"), QStringLiteral("x"));
+        store.UpdateFile();
+    }
+    TQmRegIniFile store(QmRegistryKey);
+    QStringList expected;
+    for (int i = 0; i <= 11; ++i)
+        expected += QString::number(i);
+    expected
+        += { QStringLiteral("CurrListIndex"), QStringLiteral("GRF009"), QStringLiteral("GRF010") };
+    EXPECT_EQ(store.ReadSection(T), expected);
+    EXPECT_TRUE(store.ReadSection(QStringLiteral("Missing")).isEmpty());
+
+    store.EraseSection(T);
+    store.UpdateFile();
+    EXPECT_TRUE(StoredNames(T).isEmpty());
+    EXPECT_EQ(StoredNames(QStringLiteral("Other")), QStringList { QStringLiteral("Keep") });
+}
+
+// A save that cannot write the file (here: the disk is "full") reports the error and leaves
+// the previous file as it was.
+TEST_F(StoreTest, AFailedSaveKeepsThePreviousFile)
+{
+    OtherSettingsObj->LangFile = QStringLiteral("German.lng");
+    OtherSettingsObj->Save();
+    const QByteArray before = StoreBytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = old;
+    full.rlim_cur = static_cast<rlim_t>(before.size() + 16);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+
+    OtherSettingsObj->LangFile = QString(5000, u'x');
+    const QString setDataError = ErrorOf([] { OtherSettingsObj->Save(); });
+    auto item = std::make_unique<TQmPlayListItem>();
+    item->FileName = QString(5000, u'y');
+    PlayListStore->Add(std::move(item));
+    const QString createKeyError = ErrorOf([] { PlayListStore->Save(); });
+
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(setDataError, QStringLiteral("Failed to set data for 'Volume'"));
+    EXPECT_EQ(createKeyError,
+        QStringLiteral("Failed to create key Software\\Tarnwick\\QmPlayer\\PLAYLIST"));
+    EXPECT_EQ(StoreBytes(), before);
+}
+
+TEST_F(StoreTest, ASaveIntoAReadOnlyFolderKeepsThePreviousFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    OtherSettingsObj->Save();
+    const QByteArray before = StoreBytes();
+    const QString folder = QFileInfo(QmTestEnvironment::SettingsFile()).path();
+    const auto permissions = QFile::permissions(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+
+    OtherSettingsObj->Volume = 77;
+    const QString error = ErrorOf([] { OtherSettingsObj->Save(); });
+
+    QFile::setPermissions(folder, permissions);
+    EXPECT_EQ(error, QStringLiteral("Failed to set data for 'Volume'"));
+    EXPECT_EQ(StoreBytes(), before);
+}
+
+} // namespace
