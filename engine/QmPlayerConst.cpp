@@ -22,7 +22,8 @@ QString MediaTypeToName(int mediaType)
 TQmMediaType NameToMediaType(const QString& name)
 {
     for (const TMSTRec& rec : MediaTypes) {
-        if (QString::localeAwareCompare(QString::fromLatin1(rec.Name).toLower(), name.toLower()) == 0)
+        if (QString::localeAwareCompare(QString::fromLatin1(rec.Name).toLower(), name.toLower())
+            == 0)
             return rec.MediaType;
     }
     return mtVideo;

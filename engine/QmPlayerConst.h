@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <cstdint>
 
 // Media type of a user graph; decides which kind of player opens its items.

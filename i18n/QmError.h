@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <exception>
 
 // An error the user is told about: the message is already translated and formatted.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+
 #include <cstring>
 #include <gtest/gtest.h>
 

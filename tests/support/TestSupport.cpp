@@ -30,4 +30,21 @@ QString SettingsFile()
         + QStringLiteral("/Tarnwick/QmPlayer.conf");
 }
 
+} // namespace QmTestEnvironment
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+QmMessageBoxCatcher::QmMessageBoxCatcher()
+    : Poll(new QTimer(this))
+{
+    Poll->setInterval(20);
+    connect(Poll, &QTimer::timeout, this, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            Texts << box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    Poll->start();
 }

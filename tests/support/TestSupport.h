@@ -11,4 +11,20 @@ QString DataDir();
 QString ProgramDir();
 // The path of the settings file the store writes, for tests that look at the file itself.
 QString SettingsFile();
-}
+} // namespace QmTestEnvironment
+
+#include <QObject>
+#include <QStringList>
+
+class QTimer;
+
+// Closes every modal message box shown while it lives and keeps the texts they showed, so tests
+// can check error boxes without a person to press OK.
+class QmMessageBoxCatcher : public QObject {
+public:
+    QmMessageBoxCatcher();
+    QStringList Texts;
+
+private:
+    QTimer* Poll;
+};
