@@ -1,0 +1,267 @@
+#include "app/MainFM.h"
+
+#include "app/QmFileUtils.h"
+#include "app/QmHandover.h"
+#include "controls/QmGuard.h"
+#include "controls/QmOSD.h"
+#include "controls/VolumeBar.h"
+#include "i18n/LngMgr.h"
+#include "i18n/QmFormat.h"
+#include "settings/OtherSettings.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayListSettings.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Settings.h"
+#include "settings/ShortCutSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcApp, "qm.app")
+
+namespace {
+
+// The local files of a drop, in drop order; nothing for a drop without any.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << QDir::toNativeSeparators(url.toLocalFile());
+    }
+    return files;
+}
+
+} // namespace
+
+TFMMain::TFMMain(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent)
+    , Arguments(arguments)
+{
+    CreateControls();
+    CreateActions();
+    FormCreate();
+}
+
+TFMMain::~TFMMain() = default;
+
+void TFMMain::FormCreate()
+{
+    // The title names the program and its version without the build number, so copies whose
+    // versions differ only in the build find each other.
+    QString version = GetVersionText(QCoreApplication::applicationFilePath());
+    version.truncate(version.lastIndexOf(u'.'));
+    const QString title = QStringLiteral("QmPlayer ") + version;
+    QApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+
+    SystemLanguageName = QLocale::languageToString(QLocale::system().language());
+
+    QmGuard([] { LoadAllSettings(); });
+
+    LanguageManager = new TLanguageManager(
+        QCoreApplication::applicationDirPath() + u'/' + OtherSettingsObj->LangFile);
+    LanguageManager->TranslateForm(this);
+
+    InitShortCuts();
+
+    LoadPlayListPanel();
+
+    if (!PlayerSettingsObj->AllowMultipleInstances && FindRunningInstance()) {
+        FHandedOver = true;
+        return;
+    }
+    HandoverServer = new TQmHandoverServer(this);
+    HandoverServer->OnReceived
+        = [this](std::uint32_t tag, const QByteArray& block) { return WMCopyData(tag, block); };
+    HandoverServer->OnMalformed = [] {
+        QmShowError(Translate(QStringLiteral("S_ERR_INVALID_DATA_STRUCTURE"),
+            QStringLiteral(
+                "Invalid data structure passed while sending command line parameters!")));
+    };
+    if (!HandoverServer->Listen(HandoverServerName(windowTitle())))
+        qCWarning(lcApp) << "cannot receive command lines of later starts";
+
+    OSD = new TQmOSD(PnlVideo);
+
+    VolumeBar->SetIncStep(PlayBackSettingsObj->AudioIncStep);
+    VolumeBar->SetPosition(OtherSettingsObj->Volume);
+
+    LastCursorPos = QPoint(0, 0);
+    InitialWidth = width();
+    InitialHeight = height();
+
+    PnlVideo->installEventFilter(this);
+    LBPlayList->viewport()->installEventFilter(this);
+    PnlVideo->setAcceptDrops(true);
+    LBPlayList->setAcceptDrops(true);
+
+    ResetDisplay(true);
+}
+
+bool TFMMain::FindRunningInstance()
+{
+    const QString title = windowTitle();
+    if (title.isEmpty())
+        return false;
+    // The running copy answers on the socket named after its title and brings itself to the
+    // front when it gets the command line.
+    return SendHandover(HandoverServerName(title), Arguments).has_value();
+}
+
+void TFMMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        // After the window is mapped, so the window manager has placed it before it is
+        // centred and zoomed.
+        QTimer::singleShot(0, this, [this] { QmGuard([this] { FormShow(); }); });
+    }
+}
+
+void TFMMain::FormShow()
+{
+    ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+    if (!Arguments.isEmpty() && !Arguments.first().isEmpty())
+        OpenSingleFile(Arguments.first());
+}
+
+bool TFMMain::WMCopyData(std::uint32_t tag, const QByteArray& block)
+{
+    // Whatever the block holds, the user started the program again: show this copy.
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+
+    const std::optional<QStringList> files = ParseHandoverBlock(block);
+    if (tag != HandoverTag || !files)
+        throw EQmError(Translate(QStringLiteral("S_ERR_INVALID_DATA_STRUCTURE"),
+            QStringLiteral(
+                "Invalid data structure passed while sending command line parameters!")));
+    for (const QString& file : *files)
+        OpenSingleFile(file);
+    return true;
+}
+
+void TFMMain::OpenSingleFile(const QString& fileName)
+{
+    ClosePlayer(true);
+    LBPlayList->clear();
+    LBPlayList->addItem(fileName);
+    PlayIndex = 0;
+    LBPlayList->viewport()->update();
+    UpdatePlayListCaption();
+}
+
+void TFMMain::WMDropFiles(const QStringList& fileNames)
+{
+    if (fileNames.isEmpty())
+        return;
+    ClosePlayer(false);
+    LBPlayList->clear();
+    LBPlayList->addItems(fileNames);
+    PlayIndex = 0;
+    LBPlayList->viewport()->update();
+    UpdatePlayListCaption();
+}
+
+void TFMMain::PlayListFilesDropped(const QStringList& fileNames)
+{
+    LBPlayList->addItems(fileNames);
+    UpdatePlayListCaption();
+}
+
+bool TFMMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PnlVideo)
+        return VideoPanelWndProc(event) || QMainWindow::eventFilter(watched, event);
+    if (watched == LBPlayList->viewport())
+        return PlayListWndProc(event) || QMainWindow::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFMMain::VideoPanelWndProc(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!DroppedFiles(drag->mimeData()).isEmpty())
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = DroppedFiles(drop->mimeData());
+        drop->acceptProposedAction();
+        QmGuard([&] { WMDropFiles(files); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TFMMain::PlayListWndProc(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DroppedFiles(drag->mimeData()).isEmpty())
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = DroppedFiles(drop->mimeData());
+        drop->acceptProposedAction();
+        QmGuard([&] { PlayListFilesDropped(files); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TFMMain::ClosePlayer(bool restoreWindow)
+{
+    ImgLogo->show();
+    ResetDisplay(restoreWindow);
+}
+
+void TFMMain::FormDestroy()
+{
+    if (FHandedOver || FDestroyed)
+        return;
+    FDestroyed = true;
+    ClosePlayer(true);
+    QmGuard([this] { StorePlayListPanel(); });
+    if (!PlayerSettingsObj->RememberPlayList)
+        PlayListStore->Clear();
+    OtherSettingsObj->Volume = static_cast<int>(VolumeBar->Position());
+    QmGuard([] { SaveAllSettings(); });
+    delete OSD;
+    OSD = nullptr;
+    delete LanguageManager;
+    LanguageManager = nullptr;
+}
+
+void TFMMain::ShowFileName(const QString& fileName)
+{
+    LblFileName->setText(PlayerSettingsObj->DisplayFileName == 1
+            ? fileName.mid(std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\')) + 1)
+            : fileName);
+}

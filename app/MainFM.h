@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QStringList>
+
+#include <cstdint>
+
+class QAction;
+class QIcon;
+class QDockWidget;
+class QMenu;
+class QToolButton;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QToolBar;
+class TQmHandoverServer;
+class TQmOSD;
+class TQmSlider;
+class TQmVolumeBar;
+
+// The main window: start-up, hand-over of a second start's files, drops, shutdown, and the
+// controls every other part of the shell works on.
+class TFMMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program path.
+    explicit TFMMain(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TFMMain() override;
+    TFMMain(const TFMMain&) = delete;
+    TFMMain& operator=(const TFMMain&) = delete;
+
+    // True when start-up handed the command line to a running copy: this copy then shows no
+    // window, plays nothing and saves nothing.
+    bool HandedOver() const { return FHandedOver; }
+
+    // Shutdown: closes the player, stores the play-list, the volume and all settings.
+    void FormDestroy();
+
+    void OpenSingleFile(const QString& fileName);
+    void ClosePlayer(bool restoreWindow);
+    void WMDropFiles(const QStringList& fileNames);
+    void PlayListFilesDropped(const QStringList& fileNames);
+    bool WMCopyData(std::uint32_t tag, const QByteArray& block);
+
+    void UpdatePlayListCaption();
+    void LoadPlayListPanel();
+    void StorePlayListPanel();
+    void ShowFileName(const QString& fileName);
+    void ResetDisplay(bool restoreWindow);
+    void ApplyAutoZoom(int percent);
+    void InitShortCuts();
+    void ApplyShortCuts();
+
+    // State shared by the parts of the shell.
+    int InitialWidth = 0;
+    int InitialHeight = 0;
+    int PlayIndex = -1;
+    QPoint LastCursorPos;
+    QRect BarZone;
+    QString SystemLanguageName;
+    bool ColorDialogActive = false;
+    TQmOSD* OSD = nullptr;
+
+    // Controls, named as the rest of the shell and the language files know them.
+    QWidget* PnlVideo = nullptr;
+    QLabel* ImgLogo = nullptr;
+    QMainWindow* PnlDock = nullptr;
+    QDockWidget* GBPlayList = nullptr;
+    QListWidget* LBPlayList = nullptr;
+    QWidget* PnlBars = nullptr;
+    TQmSlider* SeekBar = nullptr;
+    QWidget* PnlButtons = nullptr;
+    QToolBar* TBBManage = nullptr;
+    QToolBar* TBMute = nullptr;
+    TQmVolumeBar* VolumeBar = nullptr;
+    QFrame* PnlStatus = nullptr;
+    QLabel* LblStatus = nullptr;
+    QLabel* LblFileName = nullptr;
+    QLabel* LblTime = nullptr;
+    QToolButton* TBBPlayPause = nullptr;
+    QToolButton* TBBStop = nullptr;
+
+    // Commands, in the order the window holds them.
+    QAction* acOpenFile = nullptr;
+    QAction* acPlay = nullptr;
+    QAction* acPause = nullptr;
+    QAction* acStop = nullptr;
+    QAction* acMute = nullptr;
+    QAction* acPlayPause = nullptr;
+    QAction* acFullScreen = nullptr;
+    QAction* acShowStatusPanel = nullptr;
+    QAction* acAbout = nullptr;
+    QAction* acOpenDVD = nullptr;
+    QAction* acClose = nullptr;
+    QAction* acProperties = nullptr;
+    QAction* acShowControlPanel = nullptr;
+    QAction* acShowNavigatorBar = nullptr;
+    QAction* acShowPlayList = nullptr;
+    QAction* acOptions = nullptr;
+    QAction* acVBUp = nullptr;
+    QAction* acVBDown = nullptr;
+    QAction* acSeekFW = nullptr;
+    QAction* acSeekBW = nullptr;
+    QAction* acPLItemUp = nullptr;
+    QAction* acPLItemDown = nullptr;
+    QAction* acColorControl = nullptr;
+    QAction* acAddFileToList = nullptr;
+    QAction* acClearPlayList = nullptr;
+    QAction* acSortList = nullptr;
+    QAction* acSaveListToFile = nullptr;
+    QAction* acLoadListFromFile = nullptr;
+    QAction* acDonate = nullptr;
+    QAction* acWhatsNew = nullptr;
+    QAction* acDVD = nullptr;
+    QAction* acDVDPlayNextCapter = nullptr;
+    QAction* acDVDPlayPrevCapter = nullptr;
+    QAction* acDVDPlayTitleMenu = nullptr;
+    QAction* acDVDPlayRootMenu = nullptr;
+    QAction* acTakeSnapshot = nullptr;
+    QAction* acDVDPlaySubpictureMenu = nullptr;
+    QAction* acDVDPlayAudioMenu = nullptr;
+    QAction* acDVDPlayAngleMenu = nullptr;
+    QAction* acDVDPlayChapterMenu = nullptr;
+
+    QMenu* miFile = nullptr;
+    QMenu* miPlayGroup = nullptr;
+    QMenu* miDVD = nullptr;
+    QMenu* miTitles = nullptr;
+    QMenu* miAudioLang = nullptr;
+    QMenu* miSubtitleLang = nullptr;
+    QMenu* miVideoAngles = nullptr;
+    QMenu* miView = nullptr;
+    QMenu* miHelp = nullptr;
+    QMenu* PMPlayList = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void CreateControls();
+    void CreateActions();
+    QIcon ImageListIcon(int index) const;
+    static void SetActionShortCut(QAction* action, std::uint16_t shortCut);
+    static std::uint16_t ActionShortCut(const QAction* action);
+    bool FindRunningInstance();
+    bool VideoPanelWndProc(QEvent* event);
+    bool PlayListWndProc(QEvent* event);
+    void CenterOnScreen();
+
+    QStringList Arguments;
+    bool FHandedOver = false;
+    bool FShown = false;
+    bool FDestroyed = false;
+    TQmHandoverServer* HandoverServer = nullptr;
+};

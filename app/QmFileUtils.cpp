@@ -1,0 +1,75 @@
+#include "app/QmFileUtils.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+// The program's version record: a marker followed by the dotted version and a 0 byte. It lands in
+// the program file, where TrsFileVersion::Read finds it, like a version resource elsewhere.
+constexpr std::string_view VersionMarker = "\x01QmPlayerFileVersion=";
+} // namespace
+
+extern "C" {
+extern const char QmPlayerVersionRecord[];
+[[gnu::used]] const char QmPlayerVersionRecord[] = "\x01QmPlayerFileVersion=" QM_VERSION_TEXT;
+}
+
+void TrsFileVersion::Clear()
+{
+    Major = 0;
+    Minor = 0;
+    Release = 0;
+    Build = 0;
+}
+
+bool TrsFileVersion::Read(const QString& fileName)
+{
+    Clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    const uchar* data = file.map(0, file.size());
+    if (!data)
+        return false;
+    const std::string_view content(reinterpret_cast<const char*>(data), size_t(file.size()));
+    // The marker also appears where this function's own text is kept; the record is the
+    // occurrence followed by a version.
+    for (size_t at = content.find(VersionMarker); at != std::string_view::npos;
+         at = content.find(VersionMarker, at + 1)) {
+        const size_t start = at + VersionMarker.size();
+        const size_t end = content.find('\0', start);
+        if (end == std::string_view::npos || end - start > 23)
+            continue;
+        const QStringList parts
+            = QString::fromLatin1(content.substr(start, end - start)).split(u'.');
+        if (parts.size() != 4)
+            continue;
+        std::uint16_t numbers[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i)
+            numbers[i] = parts[i].toUShort(&ok);
+        if (!ok)
+            continue;
+        Major = numbers[0];
+        Minor = numbers[1];
+        Release = numbers[2];
+        Build = numbers[3];
+        return true;
+    }
+    return false;
+}
+
+QString GetVersionText(const QString& fileName)
+{
+    TrsFileVersion version;
+    if (!version.Read(fileName))
+        return QStringLiteral("v0.0.0.0");
+    return QStringLiteral("v%1.%2.%3.%4")
+        .arg(version.Major)
+        .arg(version.Minor)
+        .arg(version.Release)
+        .arg(version.Build);
+}

@@ -1,0 +1,186 @@
+#include "app/QmHandover.h"
+
+#include "controls/QmGuard.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtEndian>
+
+#include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int HeaderSize = 8;
+// A peer that connects and then stalls is dropped after this long.
+constexpr int ReceiveTimeoutMs = 10000;
+
+bool PeerIsThisUser(const QLocalSocket* socket)
+{
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+            &credentials, &size)
+        != 0)
+        return false;
+    return credentials.uid == getuid();
+}
+
+} // namespace
+
+QByteArray BuildHandoverBlock(const QStringList& arguments)
+{
+    QByteArray block;
+    for (const QString& argument : arguments) {
+        block += argument.toUtf8();
+        block += '\0';
+    }
+    block += '\0';
+    return block;
+}
+
+std::optional<QStringList> ParseHandoverBlock(const QByteArray& block)
+{
+    QStringList arguments;
+    qsizetype start = 0;
+    while (start < block.size()) {
+        const qsizetype end = block.indexOf('\0', start);
+        if (end < 0)
+            return std::nullopt;
+        if (end == start)
+            return arguments;
+        arguments << QString::fromUtf8(block.constData() + start, end - start);
+        start = end + 1;
+    }
+    // The block ended without its closing empty string.
+    return std::nullopt;
+}
+
+QByteArray BuildHandoverMessage(std::uint32_t tag, const QByteArray& block)
+{
+    QByteArray message(HeaderSize, '\0');
+    qToLittleEndian<quint32>(tag, message.data());
+    qToLittleEndian<quint32>(static_cast<quint32>(block.size()), message.data() + 4);
+    return message + block;
+}
+
+QString HandoverServerName(const QString& title)
+{
+    QString name = title;
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() && c != u'.' && c != u'-')
+            c = u'_';
+    }
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/qmplayer-") + name;
+}
+
+std::optional<bool> SendHandover(
+    const QString& serverName, const QStringList& arguments, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(2000))
+        return std::nullopt;
+    socket.write(BuildHandoverMessage(HandoverTag, BuildHandoverBlock(arguments)));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(timeoutMs))
+        return false;
+    char answer = 0;
+    return socket.getChar(&answer) && answer == 1;
+}
+
+TQmHandoverServer::TQmHandoverServer(QObject* parent)
+    : QObject(parent)
+    , Server(new QLocalServer(this))
+{
+    Server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(Server, &QLocalServer::newConnection, this, &TQmHandoverServer::Accept);
+}
+
+TQmHandoverServer::~TQmHandoverServer() { Server->close(); }
+
+bool TQmHandoverServer::Listen(const QString& serverName)
+{
+    // Listening replaces a socket file already there, so ask first whether a copy answers on
+    // it; a file nobody answers on was left by a copy that did not end cleanly.
+    QLocalSocket probe;
+    probe.connectToServer(serverName);
+    if (probe.waitForConnected(1000))
+        return false;
+    QLocalServer::removeServer(serverName);
+    return Server->listen(serverName);
+}
+
+void TQmHandoverServer::Accept()
+{
+    while (QLocalSocket* socket = Server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(socket)) {
+            Answer(socket, false);
+            if (OnMalformed)
+                OnMalformed();
+            continue;
+        }
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        timer->start(ReceiveTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            // A peer that went away in the middle of its message sent a truncated block.
+            if (!socket->property("qmDone").toBool() && socket->property("qmStarted").toBool()
+                && OnMalformed)
+                OnMalformed();
+        });
+        ReadFrom(socket);
+    }
+}
+
+void TQmHandoverServer::ReadFrom(QLocalSocket* socket)
+{
+    if (socket->property("qmDone").toBool() || socket->bytesAvailable() == 0)
+        return;
+    socket->setProperty("qmStarted", true);
+    if (socket->bytesAvailable() < HeaderSize)
+        return;
+    const QByteArray header = socket->peek(HeaderSize);
+    const quint32 tag = qFromLittleEndian<quint32>(header.constData());
+    const quint32 size = qFromLittleEndian<quint32>(header.constData() + 4);
+    if (size > MaxHandoverBlock || socket->bytesAvailable() > HeaderSize + qint64(size)) {
+        Answer(socket, false);
+        if (OnMalformed)
+            OnMalformed();
+        return;
+    }
+    if (socket->bytesAvailable() < HeaderSize + qint64(size))
+        return;
+    socket->read(HeaderSize);
+    const QByteArray block = socket->read(size);
+
+    bool taken = false;
+    std::exception_ptr error;
+    try {
+        taken = OnReceived && OnReceived(tag, block);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    Answer(socket, taken);
+    if (error)
+        QmGuard([&] { std::rethrow_exception(error); });
+}
+
+void TQmHandoverServer::Answer(QLocalSocket* socket, bool taken)
+{
+    socket->setProperty("qmDone", true);
+    socket->putChar(taken ? 1 : 0);
+    socket->flush();
+    socket->disconnectFromServer();
+}

@@ -1,0 +1,31 @@
+#include "app/MainFM.h"
+#include "app/QmQuitSignals.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // The video is embedded in native X11 child windows; on a Wayland session use XWayland
+    // unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    CreateSettingsObjects();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+        QApplication::setApplicationName(QStringLiteral("QmPlayer"));
+        TFMMain window(QApplication::arguments().mid(1));
+        if (!window.HandedOver()) {
+            CloseOnQuitSignals(&window);
+            window.show();
+            result = QApplication::exec();
+            window.FormDestroy();
+        }
+    }
+    FreeSettingsObjects();
+    return result;
+}

@@ -1,0 +1,144 @@
+#include "app/MainFM.h"
+#include "app/QmHandover.h"
+#include "controls/VolumeBar.h"
+#include "i18n/QmError.h"
+#include "settings/OtherSettings.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayListSettings.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Settings.h"
+#include "settings/ShortCutSettings.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSettings>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateSettingsObjects();
+        Window = new TFMMain({});
+    }
+    void TearDown() override
+    {
+        delete Window;
+        FreeSettingsObjects();
+    }
+
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < Window->LBPlayList->count(); ++i)
+            lines << Window->LBPlayList->item(i)->text();
+        return lines;
+    }
+
+    // Drops local files on a widget the way the window system delivers a drop.
+    static void Drop(QWidget* target, const QStringList& files)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    }
+
+    TFMMain* Window = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsWithTheVersionTitleAndAnEmptyList)
+{
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("QmPlayer v0.7.2"));
+    EXPECT_EQ(Window->PlayIndex, -1);
+    EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (0 files)"));
+    EXPECT_EQ(Window->LblTime->text(), QStringLiteral("00:00:00 / 00:00:00"));
+    EXPECT_EQ(Window->VolumeBar->Position(), 50);
+    EXPECT_FALSE(Window->SystemLanguageName.isEmpty());
+}
+
+TEST_F(MainWindowTest, HandedOverFilesReplaceTheListInTurn)
+{
+    Window->LBPlayList->addItem(QStringLiteral("/old.avi"));
+    EXPECT_TRUE(Window->WMCopyData(
+        HandoverTag, BuildHandoverBlock({ QStringLiteral("/a.avi"), QStringLiteral("/b.avi") })));
+    EXPECT_EQ(Lines(), QStringList { QStringLiteral("/b.avi") });
+    EXPECT_EQ(Window->PlayIndex, 0);
+    EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (1 files)"));
+}
+
+TEST_F(MainWindowTest, AMalformedHandOverOpensNothing)
+{
+    Window->LBPlayList->addItem(QStringLiteral("/old.avi"));
+    const QByteArray good = BuildHandoverBlock({ QStringLiteral("/a.avi") });
+    for (const auto& [tag, block] :
+        { std::pair { 0x12345678u, good }, std::pair { HandoverTag, QByteArray("/a.avi") } }) {
+        try {
+            Window->WMCopyData(tag, block);
+            ADD_FAILURE() << "no error";
+        } catch (const EQmError& e) {
+            EXPECT_EQ(e.Message,
+                QStringLiteral(
+                    "Invalid data structure passed while sending command line parameters!"));
+        }
+        EXPECT_EQ(Lines(), QStringList { QStringLiteral("/old.avi") });
+    }
+}
+
+TEST_F(MainWindowTest, DropsOnTheVideoReplaceTheListAndDropsOnTheListAppend)
+{
+    Window->show();
+    const QSize size = Window->size();
+    Drop(Window->PnlVideo, { QStringLiteral("/v/2.avi"), QStringLiteral("/v/1.avi") });
+    EXPECT_EQ(Lines(), QStringList({ "/v/2.avi", "/v/1.avi" }));
+    EXPECT_EQ(Window->PlayIndex, 0);
+    EXPECT_EQ(Window->size(), size);
+
+    Drop(Window->PnlVideo, {});
+    EXPECT_EQ(Lines(), QStringList({ "/v/2.avi", "/v/1.avi" }));
+
+    Drop(Window->LBPlayList->viewport(), { QStringLiteral("/v/3.avi") });
+    EXPECT_EQ(Lines(), QStringList({ "/v/2.avi", "/v/1.avi", "/v/3.avi" }));
+    EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (3 files)"));
+}
+
+TEST_F(MainWindowTest, ShutdownWithADuplicateLineStillSavesTheRest)
+{
+    PlayerSettingsObj->RememberPlayList = true;
+    Window->LBPlayList->addItems({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi" });
+    Window->PlayIndex = 1;
+    Window->VolumeBar->SetPosition(80);
+    QmMessageBoxCatcher boxes;
+    Window->FormDestroy();
+    EXPECT_EQ(boxes.Texts, QStringList { QStringLiteral("Item caled \"/A.AVI\" already exist!") });
+
+    QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("PLAYLIST/0").toString(), "/a.avi");
+    EXPECT_EQ(stored.value("PLAYLIST/1").toString(), "/b.avi");
+    EXPECT_FALSE(stored.contains("PLAYLIST/2"));
+    EXPECT_EQ(stored.value("OTHER/Volume").toString(), "80");
+}
+
+TEST_F(MainWindowTest, WithoutRememberPlayListTheStoredListIsEmpty)
+{
+    Window->LBPlayList->addItems({ "/a.avi", "/b.avi" });
+    Window->FormDestroy();
+    QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
+    EXPECT_FALSE(stored.contains("PLAYLIST/0"));
+    EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "-1");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The program as a user starts it: real processes on the test's X server, sharing one private
+// settings store.
+#include "app/QmHandover.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Title = QStringLiteral("QmPlayer v0.7.2");
+
+class ProgramTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (QProcess* p : Started) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+            delete p;
+        }
+    }
+
+    QProcess* Start(const QStringList& arguments)
+    {
+        auto* process = new QProcess;
+        Started << process;
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QmTestEnvironment::ProgramDir() + QStringLiteral("/QmPlayer"), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+
+    // Starts the first copy and waits until it listens for later starts.
+    QProcess* StartFirst(const QStringList& arguments = {})
+    {
+        QProcess* process = Start(arguments);
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return QFile::exists(HandoverServerName(Title)); }, 15000));
+        return process;
+    }
+
+    // Ends a copy the way a session logout does, and waits for its shutdown.
+    static void Quit(QProcess* process)
+    {
+        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+        ASSERT_TRUE(process->waitForFinished(15000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    }
+
+    // The player windows on the X server, found by their title.
+    static int MainWindowCount()
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^") + Title + QStringLiteral("$") });
+        search.waitForFinished(5000);
+        return static_cast<int>(search.readAllStandardOutput().count('\n'));
+    }
+
+    static QSettings Stored()
+    {
+        return QSettings(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
+    }
+
+    QList<QProcess*> Started;
+};
+
+TEST_F(ProgramTest, FirstRunSavesEverySectionWithDefaultsAndTheNextRunKeepsThem)
+{
+    Quit(StartFirst());
+    {
+        QSettings stored = Stored();
+        const QStringList sections = stored.childGroups();
+        for (const char* section :
+            { "PLAYER", "PLAYBACK", "COLOR_CTRL", "OTHER", "PLAYLIST", "FILTERS" })
+            EXPECT_TRUE(sections.contains(QLatin1String(section))) << section;
+        EXPECT_EQ(stored.value("PLAYER/ExitFullScreenAtTheEndOfPlayBack").toString(), "1");
+        EXPECT_EQ(stored.value("PLAYER/DisplayFileName").toString(), "1");
+        EXPECT_EQ(stored.value("PLAYBACK/VideoIncStep").toString(), "30");
+        EXPECT_EQ(stored.value("PLAYBACK/AudioIncStep").toString(), "5");
+        EXPECT_EQ(stored.value("COLOR_CTRL/Brightness").toString(), "750");
+        EXPECT_EQ(stored.value("OTHER/Volume").toString(), "50");
+        EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "-1");
+        EXPECT_EQ(stored.value("FILTERS/VMRType").toString(), "1");
+
+        stored.setValue("OTHER/Volume", "73");
+        stored.setValue("PLAYBACK/AutoZoom", "150");
+        stored.setValue("PLAYER/RememberPlayList", "1");
+        stored.setValue("PLAYLIST/0", "/media/one.avi");
+        stored.setValue("PLAYLIST/1", "/media/two.avi");
+        stored.setValue("PLAYLIST/CurrListIndex", "1");
+    }
+
+    Quit(StartFirst());
+    QSettings stored = Stored();
+    EXPECT_EQ(stored.value("OTHER/Volume").toString(), "73");
+    EXPECT_EQ(stored.value("PLAYBACK/AutoZoom").toString(), "150");
+    EXPECT_EQ(stored.value("PLAYLIST/0").toString(), "/media/one.avi");
+    EXPECT_EQ(stored.value("PLAYLIST/1").toString(), "/media/two.avi");
+    EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "1");
+}
+
+TEST_F(ProgramTest, SecondStartHandsItsFilesOverAndEnds)
+{
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/RememberPlayList", "1");
+    }
+    QProcess* first = StartFirst();
+
+    const QStringList files { QStringLiteral("/media/a.avi"), QStringLiteral("/media/b.avi"),
+        QStringLiteral("/media/c.avi") };
+    QProcess* second = Start(files);
+    ASSERT_TRUE(second->waitForFinished(15000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    Quit(first);
+    // Every handed-over file replaced the list in turn: the last one is left.
+    QSettings stored = Stored();
+    EXPECT_EQ(stored.value("PLAYLIST/0").toString(), files.last());
+    EXPECT_FALSE(stored.contains("PLAYLIST/1"));
+    EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "0");
+}
+
+TEST_F(ProgramTest, WithMultipleInstancesAllowedEachCopyRunsOnItsOwn)
+{
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/AllowMultipleInstances", "1");
+    }
+    QProcess* first = StartFirst();
+    QProcess* second = Start({ QStringLiteral("/media/a.avi") });
+    EXPECT_TRUE(QTest::qWaitFor([] { return MainWindowCount() == 2; }, 15000));
+    EXPECT_EQ(second->state(), QProcess::Running);
+    Quit(second);
+    Quit(first);
+}
+
+} // namespace
