@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -130,9 +131,11 @@ void TLanguageManager::TranslateForm(QWidget* window) const
     const QString section = QString::fromLatin1(window->metaObject()->className());
     TranslateComponent(section, window);
     // findChildren walks depth first, each parent's children in the order they were added.
-    const QList<QObject*> components = window->findChildren<QObject*>();
-    for (QObject* component : components) {
-        if (!component->objectName().isEmpty())
+    // Changing a widget may delete some of its internal children, hence the guarded pointers.
+    const QList<QObject*> found = window->findChildren<QObject*>();
+    const QList<QPointer<QObject>> components(found.cbegin(), found.cend());
+    for (const QPointer<QObject>& component : components) {
+        if (component && !component->objectName().isEmpty())
             TranslateComponent(section, component);
     }
 }

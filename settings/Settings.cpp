@@ -77,6 +77,11 @@ TQmRegIniFile::TQmRegIniFile(const QString& key)
     for (qsizetype i = 2; i < parts.size(); ++i)
         FGroupPrefix += parts[i] + u'/';
     FSettings = std::make_unique<QSettings>(organisation, application);
+    // A file with syntax errors is read as far as it goes and is rewritten whole by the next
+    // save, but QSettings keeps the first error it met, which would hide a later failure to
+    // write. A second object on the same, already parsed file starts with a clean status.
+    if (FSettings->status() == QSettings::FormatError)
+        FSettings = std::make_unique<QSettings>(organisation, application);
 }
 
 TQmRegIniFile::~TQmRegIniFile() = default;
@@ -167,7 +172,7 @@ void TQmRegIniFile::EraseSection(const QString& section)
 void TQmRegIniFile::UpdateFile()
 {
     FSettings->sync();
-    if (FSettings->status() == QSettings::NoError)
+    if (FSettings->status() != QSettings::AccessError)
         return;
     if (FFirstChangeCreatesKey || FFirstChangeIdent.isEmpty()) {
         QString path = FKey;

@@ -3,12 +3,16 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -33,6 +37,13 @@ public:
         LVShortCuts = Named(new QTreeWidget(new QWidget(this)), "LVShortCuts");
         LVShortCuts->setHeaderLabels({ QStringLiteral("Command"), QStringLiteral("Key") });
         LblStatus = Named(new QLabel(QStringLiteral("Idle"), this), "LblStatus");
+        Pages = new QTabWidget(this);
+        Pages->addTab(Named(new QWidget, "TSPlayer"), QStringLiteral("Player"));
+        CBZoom = Named(new QComboBox(Pages->widget(0)), "CBZoom");
+        CBZoom->addItems({ QStringLiteral("50"), QStringLiteral("100") });
+        CBZoom->setCurrentIndex(1);
+        MemoInfo = Named(new QPlainTextEdit(QStringLiteral("designed"), this), "MemoInfo");
+        GBPlayList = Named(new QDockWidget(QStringLiteral(" PlayList "), this), "GBPlayList");
     }
 
     template <typename T> static T* Named(T* object, const char* name)
@@ -49,6 +60,10 @@ public:
     QRadioButton* Radio1;
     QTreeWidget* LVShortCuts;
     QLabel* LblStatus;
+    QTabWidget* Pages;
+    QComboBox* CBZoom;
+    QPlainTextEdit* MemoInfo;
+    QDockWidget* GBPlayList;
 };
 
 namespace {
@@ -176,6 +191,10 @@ TEST_F(LngMgrTest, TranslateFormUsesTheWindowClassAsSection)
             "RGBStatusBar.Items=\"A\",\"B\"\n"
             "LVShortCuts.Columns=\"Command2\",\"Key2\",\"Extra\"\n"
             "LblStatus.Caption=\n"
+            "TSPlayer.Caption=Spieler\n"
+            "CBZoom.Items=\"a\",\"b\",\"c\"\n"
+            "MemoInfo.Lines=\"L1\",\"L2\"\n"
+            "GBPlayList.Caption=\" Liste \"\n"
             "[TFMOther]\n"
             "LblStatus.Caption=Wrong window\n")
         .TranslateForm(&window);
@@ -193,6 +212,11 @@ TEST_F(LngMgrTest, TranslateFormUsesTheWindowClassAsSection)
     EXPECT_EQ(window.LVShortCuts->headerItem()->text(0), QStringLiteral("Command2"));
     EXPECT_EQ(window.LVShortCuts->headerItem()->text(1), QStringLiteral("Key2"));
     EXPECT_EQ(window.LblStatus->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(window.Pages->tabText(0), QStringLiteral("Spieler"));
+    EXPECT_EQ(window.CBZoom->count(), 3);
+    EXPECT_EQ(window.CBZoom->currentText(), QStringLiteral("b"));
+    EXPECT_EQ(window.MemoInfo->toPlainText(), QStringLiteral("L1\nL2"));
+    EXPECT_EQ(window.GBPlayList->windowTitle(), QStringLiteral(" Liste "));
 }
 
 TEST_F(LngMgrTest, ShortListsKeepTheDesignedRest)

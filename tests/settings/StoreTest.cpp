@@ -126,8 +126,29 @@ TEST_F(StoreTest, ReadSectionListsNamesInNumericOrderAndEraseSectionRemovesThem)
     EXPECT_EQ(StoredNames(QStringLiteral("Other")), QStringList { QStringLiteral("Keep") });
 }
 
-// A save that cannot write the file (here: the disk is "full") reports the error and leaves
-// the previous file as it was.
+// Lets files of this process grow to at most limit bytes, as a full disk would.
+class DiskFull {
+public:
+    explicit DiskFull(qint64 limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &Old);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = Old;
+        full.rlim_cur = static_cast<rlim_t>(limit);
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~DiskFull()
+    {
+        setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Old {};
+    void (*OldHandler)(int) = nullptr;
+};
+
+// A save that cannot write the file reports the error and leaves the previous file as it was.
 TEST_F(StoreTest, AFailedSaveKeepsThePreviousFile)
 {
     OtherSettingsObj->LangFile = QStringLiteral("German.lng");
@@ -135,25 +156,48 @@ TEST_F(StoreTest, AFailedSaveKeepsThePreviousFile)
     const QByteArray before = StoreBytes();
     ASSERT_FALSE(before.isEmpty());
 
-    rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = old;
-    full.rlim_cur = static_cast<rlim_t>(before.size() + 16);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-
-    OtherSettingsObj->LangFile = QString(5000, u'x');
-    const QString setDataError = ErrorOf([] { OtherSettingsObj->Save(); });
-    auto item = std::make_unique<TQmPlayListItem>();
-    item->FileName = QString(5000, u'y');
-    PlayListStore->Add(std::move(item));
-    const QString createKeyError = ErrorOf([] { PlayListStore->Save(); });
-
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    QString setDataError;
+    QString createKeyError;
+    {
+        DiskFull full(before.size() + 16);
+        OtherSettingsObj->LangFile = QString(5000, u'x');
+        setDataError = ErrorOf([] { OtherSettingsObj->Save(); });
+        auto item = std::make_unique<TQmPlayListItem>();
+        item->FileName = QString(5000, u'y');
+        PlayListStore->Add(std::move(item));
+        createKeyError = ErrorOf([] { PlayListStore->Save(); });
+    }
     EXPECT_EQ(setDataError, QStringLiteral("Failed to set data for 'Volume'"));
     EXPECT_EQ(createKeyError,
         QStringLiteral("Failed to create key Software\\Tarnwick\\QmPlayer\\PLAYLIST"));
+    EXPECT_EQ(StoreBytes(), before);
+}
+
+// A file with a broken line is read as far as it goes, and saving rewrites it whole.
+TEST_F(StoreTest, AFileWithSyntaxErrorsIsReadAndRepairedBySaving)
+{
+    WriteStore("[PLAYER\nAllowMultipleInstances=1\n[OTHER]\nVolume=3\n");
+    OtherSettingsObj->Load();
+    EXPECT_EQ(OtherSettingsObj->Volume, 3);
+    OtherSettingsObj->LangFile = QStringLiteral("German.lng");
+    EXPECT_EQ(ErrorOf([] { OtherSettingsObj->Save(); }), QString());
+
+    QSettings repaired(QStringLiteral("Tarnwick"), QStringLiteral("QmPlayer"));
+    EXPECT_EQ(repaired.status(), QSettings::NoError);
+    EXPECT_EQ(
+        repaired.value(QStringLiteral("OTHER/LangFile")), QVariant(QStringLiteral("German.lng")));
+    EXPECT_EQ(repaired.value(QStringLiteral("OTHER/Volume")), QVariant(QStringLiteral("3")));
+}
+
+// The syntax error must not hide a failure to write.
+TEST_F(StoreTest, AFailedSaveOfAFileWithSyntaxErrorsIsReported)
+{
+    WriteStore("[PLAYER\nAllowMultipleInstances=1\n[OTHER]\nVolume=3\n");
+    const QByteArray before = StoreBytes();
+    OtherSettingsObj->LangFile = QString(5000, u'x');
+    DiskFull full(before.size());
+    EXPECT_EQ(ErrorOf([] { OtherSettingsObj->Save(); }),
+        QStringLiteral("Failed to set data for 'Volume'"));
     EXPECT_EQ(StoreBytes(), before);
 }
 
