@@ -1,0 +1,3 @@
+#include "engine/QmEngineLog.h"
+
+Q_LOGGING_CATEGORY(lcEngine, "qm.engine")

@@ -1,0 +1,61 @@
+#include "engine/QmFilterClass.h"
+
+#include "engine/QmColorMixer.h"
+#include "engine/QmGstPtr.h"
+
+#include <QHash>
+
+#include <mutex>
+
+const QUuid CLSID_AsyncReader(QStringLiteral("{E436EBB5-524F-11CE-9F53-0020AF0BA770}"));
+const QUuid CLSID_URLReader(QStringLiteral("{E436EBB6-524F-11CE-9F53-0020AF0BA770}"));
+const QUuid CLSID_OverlayMixer(QStringLiteral("{CD8743A1-3736-11D0-9E69-00C04FD7C15B}"));
+
+namespace {
+
+const QUuid FactoryNamespace(QStringLiteral("{3EA2D6A4-1D30-4604-97E0-051619104E25}"));
+
+struct TWellKnown {
+    const QUuid* Clsid;
+    const char* Factory;
+};
+
+const TWellKnown WellKnown[] = {
+    { &CLSID_AsyncReader, "filesrc" },
+    { &CLSID_URLReader, "giosrc" },
+    { &CLSID_OverlayMixer, ColorMixerFactoryName },
+};
+
+} // namespace
+
+QUuid ClsidOfFactory(const QString& factoryName)
+{
+    for (const TWellKnown& known : WellKnown) {
+        if (factoryName == QLatin1String(known.Factory))
+            return *known.Clsid;
+    }
+    return QUuid::createUuidV5(FactoryNamespace, factoryName.toUtf8());
+}
+
+QString FactoryOfClsid(const QUuid& clsid)
+{
+    // The registry only grows while the program runs, so a name found once stays valid; a miss
+    // is looked up afresh.
+    static std::mutex lock;
+    static QHash<QUuid, QString> known;
+    std::lock_guard guard(lock);
+    if (auto it = known.constFind(clsid); it != known.constEnd())
+        return it.value();
+
+    GList* features = gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_ELEMENT_FACTORY);
+    QString found;
+    for (GList* item = features; item; item = item->next) {
+        const QString name = QString::fromUtf8(gst_plugin_feature_get_name(item->data));
+        const QUuid id = ClsidOfFactory(name);
+        known.insert(id, name);
+        if (id == clsid)
+            found = name;
+    }
+    gst_plugin_feature_list_free(features);
+    return found;
+}

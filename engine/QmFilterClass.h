@@ -1,0 +1,20 @@
+#pragma once
+
+// Class identifiers of filters: a name-based UUID (version 5) of the element factory's name
+// under a namespace of the program's own, so stored user graphs keep the GUID text form and
+// stay valid across machines. The well-known identifiers stand for fixed factories.
+
+#include <QString>
+#include <QUuid>
+
+// filesrc
+extern const QUuid CLSID_AsyncReader;
+// giosrc, a source for any URI GIO reads
+extern const QUuid CLSID_URLReader;
+// the program's colour mixer (QmColorMixer.h)
+extern const QUuid CLSID_OverlayMixer;
+
+QUuid ClsidOfFactory(const QString& factoryName);
+// The installed element factory the identifier stands for; empty when there is none.
+// Needs InitMediaFramework.
+QString FactoryOfClsid(const QUuid& clsid);

@@ -1,0 +1,428 @@
+#include "engine/QmGstBuilder.h"
+
+#include "engine/QmEngineLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum TQmCapsKind { ckVideo, ckAudio, ckFinal, ckEncoded };
+
+// What a stream's caps need: a raw video or audio chain, nothing (text and subpictures stay
+// unlinked), or decoding first.
+TQmCapsKind KindOf(const GstCaps* caps)
+{
+    if (!caps || gst_caps_is_any(caps) || gst_caps_is_empty(caps))
+        return ckEncoded;
+    const QByteArray name(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+    if (name == "video/x-raw")
+        return ckVideo;
+    if (name == "audio/x-raw")
+        return ckAudio;
+    if (name.startsWith("text/") || name.startsWith("subpicture/")
+        || name.startsWith("closedcaption/"))
+        return ckFinal;
+    return ckEncoded;
+}
+
+TQmCapsPtr CapsOf(GstPad* pad)
+{
+    if (GstCaps* current = gst_pad_get_current_caps(pad))
+        return TQmCapsPtr(current);
+    return TQmCapsPtr(gst_pad_query_caps(pad, nullptr));
+}
+
+// The element's pads of one direction, as they exist now.
+std::vector<TQmGstPtr<GstPad>> PadsOf(GstElement* element, GstPadDirection direction)
+{
+    std::vector<TQmGstPtr<GstPad>> pads;
+    GST_OBJECT_LOCK(element);
+    GList* list = direction == GST_PAD_SRC ? element->srcpads : element->sinkpads;
+    for (GList* item = list; item; item = item->next)
+        pads.push_back(AddRef(GST_PAD(item->data)));
+    GST_OBJECT_UNLOCK(element);
+    return pads;
+}
+
+// The element's only free sink pad when it accepts caps of that media type (or anything).
+GstPad* FreeSinkAccepting(GstElement* element, const GstCaps* caps)
+{
+    auto sinks = PadsOf(element, GST_PAD_SINK);
+    if (sinks.size() != 1 || gst_pad_is_linked(sinks.front().get()))
+        return nullptr;
+    TQmCapsPtr accepted(gst_pad_query_caps(sinks.front().get(), nullptr));
+    if (!gst_caps_can_intersect(accepted.get(), caps))
+        return nullptr;
+    return sinks.front().get();
+}
+
+bool HasKlass(GstElement* element, std::initializer_list<const char*> words)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const char* klass
+        = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass)
+        return false;
+    return std::any_of(
+        words.begin(), words.end(), [klass](const char* word) { return strstr(klass, word); });
+}
+
+bool HasSometimesSource(GstElement* element)
+{
+    for (const GList* item
+         = gst_element_class_get_pad_template_list(GST_ELEMENT_GET_CLASS(element));
+         item; item = item->next) {
+        auto* templ = GST_PAD_TEMPLATE(item->data);
+        if (GST_PAD_TEMPLATE_DIRECTION(templ) == GST_PAD_SRC
+            && GST_PAD_TEMPLATE_PRESENCE(templ) == GST_PAD_SOMETIMES)
+            return true;
+    }
+    return false;
+}
+
+TQmCapsPtr MediaTypeCaps(TQmStreamKind kind)
+{
+    return TQmCapsPtr(
+        gst_caps_from_string(kind == skVideo ? "video/x-raw(ANY)" : "audio/x-raw(ANY)"));
+}
+
+bool Link(GstPad* src, GstElement* sink)
+{
+    TQmGstPtr<GstPad> sinkPad(gst_element_get_static_pad(sink, "sink"));
+    return sinkPad && gst_pad_link(src, sinkPad.get()) == GST_PAD_LINK_OK;
+}
+
+TQmGstPtr<GstPad> SourcePad(GstElement* element)
+{
+    auto sources = PadsOf(element, GST_PAD_SRC);
+    return sources.size() == 1 ? std::move(sources.front()) : nullptr;
+}
+
+} // namespace
+
+TQmGstPtr<GstElement> FindChild(GstBin* bin, const QString& name)
+{
+    const QByteArray wanted = name.toUtf8();
+    TQmGstPtr<GstElement> found;
+    GST_OBJECT_LOCK(bin);
+    for (GList* item = bin->children; item && !found; item = item->next) {
+        if (wanted == GST_OBJECT_NAME(item->data))
+            found = AddRef(GST_ELEMENT(item->data));
+    }
+    GST_OBJECT_UNLOCK(bin);
+    return found;
+}
+
+QString UniqueChildName(GstBin* bin, const QString& name)
+{
+    QString unique = name;
+    for (int n = 1; FindChild(bin, unique); ++n)
+        unique = name + QStringLiteral(" %1").arg(n, 4, 10, QLatin1Char('0'));
+    return unique;
+}
+
+TQmGstBuilder::TQmGstBuilder(GstBin* pipeline)
+    : FPipeline(pipeline)
+{
+}
+
+TQmGstBuilder::~TQmGstBuilder()
+{
+    for (TWatched& watched : FWatched) {
+        for (gulong handler : watched.Handlers)
+            g_signal_handler_disconnect(watched.Element.get(), handler);
+    }
+}
+
+void TQmGstBuilder::AddSpare(GstElement* element)
+{
+    std::lock_guard guard(FLock);
+    gst_element_set_locked_state(element, TRUE);
+    FSpare.push_back(AddRef(element));
+}
+
+void TQmGstBuilder::Forget(GstElement* element)
+{
+    std::lock_guard guard(FLock);
+    std::erase_if(FSpare, [element](const auto& spare) { return spare.get() == element; });
+    for (auto& renderer : FRenderers) {
+        if (renderer.get() == element)
+            renderer.reset();
+    }
+    Unwatch(element);
+}
+
+void TQmGstBuilder::Adopt(GstElement* element)
+{
+    std::lock_guard guard(FLock);
+    Use(element);
+    gst_element_sync_state_with_parent(element);
+}
+
+void TQmGstBuilder::Use(GstElement* element)
+{
+    auto spare = std::find_if(
+        FSpare.begin(), FSpare.end(), [element](const auto& s) { return s.get() == element; });
+    if (spare == FSpare.end())
+        return;
+    FSpare.erase(spare);
+    gst_element_set_locked_state(element, FALSE);
+}
+
+bool TQmGstBuilder::StartFile(const QString& uri, const QString& name)
+{
+    std::lock_guard guard(FLock);
+    if (GstElement* source = SpareSourceFor(uri)) {
+        GstElement* decoder = AddOwn("decodebin", QStringLiteral("Decoder"));
+        TQmGstPtr<GstPad> output = SourcePad(source);
+        if (!decoder || !output || !Link(output.get(), decoder))
+            return false;
+        Use(source);
+        WatchOutputs(decoder, true);
+        return true;
+    }
+    GstElement* decoder = AddOwn("uridecodebin", name);
+    if (!decoder)
+        return false;
+    g_object_set(decoder, "uri", uri.toUtf8().constData(), nullptr);
+    WatchOutputs(decoder, true);
+    return true;
+}
+
+bool TQmGstBuilder::RenderPad(GstPad* pad)
+{
+    std::lock_guard guard(FLock);
+    return RenderPadLocked(pad);
+}
+
+bool TQmGstBuilder::IsComplete() const
+{
+    std::lock_guard guard(FLock);
+    return FPending == 0;
+}
+
+TQmGstPtr<GstElement> TQmGstBuilder::Renderer(TQmStreamKind kind) const
+{
+    std::lock_guard guard(FLock);
+    return AddRef(FRenderers[kind].get());
+}
+
+bool TQmGstBuilder::RenderPadLocked(GstPad* pad)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || gst_pad_is_linked(pad))
+        return false;
+    TQmCapsPtr caps = CapsOf(pad);
+    switch (KindOf(caps.get())) {
+    case ckVideo:
+        return RenderRaw(pad, skVideo);
+    case ckAudio:
+        return RenderRaw(pad, skAudio);
+    case ckFinal:
+        return false;
+    case ckEncoded:
+        return RenderEncoded(pad, caps.get());
+    }
+    return false;
+}
+
+bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
+{
+    // One stream of each kind is played; further ones stay unlinked, which the demuxer's
+    // queues handle.
+    if (FRenderers[kind])
+        return false;
+    const char* converterFactory = kind == skVideo ? "videoconvert" : "audioconvert";
+    const QString converterName
+        = kind == skVideo ? QStringLiteral("Video Converter") : QStringLiteral("Audio Converter");
+
+    std::vector<GstElement*> chain; // linked, in stream order
+    TQmGstPtr<GstPad> tail = AddRef(pad);
+    // Each user filter gets a converter in front, which passes buffers through untouched
+    // when the filter takes the format as it comes.
+    while (GstElement* filter = SpareFilterFor(kind, false)) {
+        Use(filter); // taken even when it fails to link, so it is not offered again
+        GstElement* converter = AddOwn(converterFactory, converterName);
+        TQmGstPtr<GstPad> converted = converter ? SourcePad(converter) : nullptr;
+        if (converter && Link(tail.get(), converter) && Link(converted.get(), filter)) {
+            chain.push_back(converter);
+            chain.push_back(filter);
+            tail = SourcePad(filter);
+            continue;
+        }
+        qCWarning(lcEngine) << "Filter" << GST_OBJECT_NAME(filter) << "does not fit the stream";
+        gst_element_set_locked_state(filter, TRUE);
+        if (converter)
+            gst_bin_remove(FPipeline, converter);
+    }
+    GstElement* renderer = SpareFilterFor(kind, true);
+    if (renderer)
+        Use(renderer);
+    else
+        renderer = AddRenderer(kind);
+    if (!renderer || !Link(tail.get(), renderer)) {
+        qCWarning(lcEngine) << "No renderer takes the stream of" << GST_OBJECT_NAME(pad);
+        return false;
+    }
+    chain.push_back(renderer);
+    FRenderers[kind] = AddRef(renderer);
+    // Downstream first, so that every element is ready before data reaches it.
+    for (auto element = chain.rbegin(); element != chain.rend(); ++element)
+        gst_element_sync_state_with_parent(*element);
+    return true;
+}
+
+bool TQmGstBuilder::RenderEncoded(GstPad* pad, GstCaps* caps)
+{
+    if (GstElement* decoder = SpareDecoderFor(caps)) {
+        if (TQmGstPtr<GstPad> input = AddRef(FreeSinkAccepting(decoder, caps));
+            input && gst_pad_link(pad, input.get()) == GST_PAD_LINK_OK) {
+            Use(decoder);
+            WatchOutputs(decoder, false);
+            gst_element_sync_state_with_parent(decoder);
+            return true;
+        }
+    }
+    GstElement* decoder = AddOwn("decodebin", QStringLiteral("Decoder"));
+    if (!decoder || !Link(pad, decoder))
+        return false;
+    WatchOutputs(decoder, true);
+    gst_element_sync_state_with_parent(decoder);
+    return true;
+}
+
+GstElement* TQmGstBuilder::SpareDecoderFor(GstCaps* caps) const
+{
+    for (const auto& spare : FSpare) {
+        GstElement* element = spare.get();
+        if (HasKlass(element, { "Decoder", "Demux", "Parser", "Depayloader" })
+            && FreeSinkAccepting(element, caps))
+            return element;
+    }
+    return nullptr;
+}
+
+GstElement* TQmGstBuilder::SpareFilterFor(TQmStreamKind kind, bool sink) const
+{
+    TQmCapsPtr caps = MediaTypeCaps(kind);
+    for (const auto& spare : FSpare) {
+        GstElement* element = spare.get();
+        const bool isSink = GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK);
+        if (isSink != sink || GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SOURCE)
+            || !FreeSinkAccepting(element, caps.get()))
+            continue;
+        if (sink)
+            return element;
+        // A filter has exactly one output, already there, and it gives the same kind of stream.
+        auto sources = PadsOf(element, GST_PAD_SRC);
+        if (sources.size() != 1 || HasSometimesSource(element))
+            continue;
+        TQmCapsPtr produced(gst_pad_query_caps(sources.front().get(), nullptr));
+        if (gst_caps_can_intersect(produced.get(), caps.get()))
+            return element;
+    }
+    return nullptr;
+}
+
+GstElement* TQmGstBuilder::SpareSourceFor(const QString& uri) const
+{
+    for (const auto& spare : FSpare) {
+        GstElement* element = spare.get();
+        if (!GST_IS_URI_HANDLER(element) || !SourcePad(element))
+            continue;
+        TQmCharPtr reads(gst_uri_handler_get_uri(GST_URI_HANDLER(element)));
+        if (reads && uri == QString::fromUtf8(reads.get()))
+            return element;
+    }
+    return nullptr;
+}
+
+GstElement* TQmGstBuilder::AddOwn(const char* factory, const QString& name)
+{
+    const QByteArray unique = UniqueChildName(FPipeline, name).toUtf8();
+    GstElement* element = gst_element_factory_make(factory, unique.constData());
+    if (!element) {
+        qCWarning(lcEngine) << "Element" << factory << "is not installed";
+        return nullptr;
+    }
+    gst_bin_add(FPipeline, element);
+    return element;
+}
+
+GstElement* TQmGstBuilder::AddRenderer(TQmStreamKind kind)
+{
+    // A bin whose converters pass buffers through when the sink takes the decoded format, so
+    // a frame is converted at most once on its way to the screen.
+    const bool video = kind == skVideo;
+    const char* description = video
+        ? "videoconvert name=convert ! autovideosink name=sink"
+        : "audioconvert name=convert ! audioresample name=resample ! volume name=volume "
+          "! autoaudiosink name=sink";
+    GError* error = nullptr;
+    TQmGstPtr<GstElement> renderer
+        = TakeRef(gst_parse_bin_from_description(description, TRUE, &error));
+    TQmErrorPtr owned(error);
+    if (!renderer) {
+        qCWarning(lcEngine) << "Renderer cannot be made:" << (error ? error->message : "");
+        return nullptr;
+    }
+    const QString name
+        = video ? QStringLiteral("Video Renderer") : QStringLiteral("Audio Renderer");
+    gst_object_set_name(
+        GST_OBJECT(renderer.get()), UniqueChildName(FPipeline, name).toUtf8().constData());
+    gst_bin_add(FPipeline, renderer.get());
+    return renderer.get();
+}
+
+void TQmGstBuilder::WatchOutputs(GstElement* element, bool autoplug)
+{
+    TWatched watched { AddRef(element), {} };
+    if (HasSometimesSource(element)) {
+        watched.Handlers.push_back(
+            g_signal_connect(element, "pad-added", G_CALLBACK(OnPadAdded), this));
+        watched.Handlers.push_back(
+            g_signal_connect(element, "no-more-pads", G_CALLBACK(OnNoMorePads), this));
+        ++FPending;
+    }
+    if (autoplug) {
+        watched.Handlers.push_back(
+            g_signal_connect(element, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this));
+    }
+    FWatched.push_back(std::move(watched));
+    for (const auto& pad : PadsOf(element, GST_PAD_SRC))
+        RenderPadLocked(pad.get());
+}
+
+void TQmGstBuilder::Unwatch(GstElement* element)
+{
+    std::erase_if(FWatched, [element](TWatched& watched) {
+        if (watched.Element.get() != element)
+            return false;
+        for (gulong handler : watched.Handlers)
+            g_signal_handler_disconnect(element, handler);
+        return true;
+    });
+}
+
+void TQmGstBuilder::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
+{
+    // Streaming thread.
+    static_cast<TQmGstBuilder*>(self)->RenderPad(pad);
+}
+
+void TQmGstBuilder::OnNoMorePads(GstElement*, gpointer self)
+{
+    // Streaming thread.
+    auto* builder = static_cast<TQmGstBuilder*>(self);
+    std::lock_guard guard(builder->FLock);
+    builder->FPending = std::max(0, builder->FPending - 1);
+}
+
+gboolean TQmGstBuilder::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer self)
+{
+    // Streaming thread. A stream a spare decoder or demuxer takes is handed out as it is, to
+    // be linked to that element in pad-added.
+    auto* builder = static_cast<TQmGstBuilder*>(self);
+    std::lock_guard guard(builder->FLock);
+    return builder->SpareDecoderFor(caps) == nullptr;
+}

@@ -1,0 +1,695 @@
+#include "engine/QmGstGraph.h"
+
+#include "engine/QmEngineLog.h"
+#include "engine/QmVideoWindow.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QUrl>
+
+#include <gst/audio/streamvolume.h>
+#include <gst/video/videooverlay.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// How long a file may take to show its first frame before rendering counts as failed.
+constexpr auto PrerollTimeout = std::chrono::seconds(20);
+constexpr GstClockTime PollInterval = 20 * GST_MSECOND;
+
+QString UriOf(const QString& fileName)
+{
+    if (fileName.contains(QLatin1String("://")) && gst_uri_is_valid(fileName.toUtf8().constData()))
+        return fileName;
+    return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+TQmGstGraph::TQmGstGraph()
+    : FPipeline(TakeRef(gst_pipeline_new(nullptr)))
+    , FBus(gst_element_get_bus(FPipeline.get()))
+    , FBuilder(std::make_unique<TQmGstBuilder>(GST_BIN(FPipeline.get())))
+{
+    gst_bus_set_sync_handler(FBus.get(), SyncHandler, &FWindowHandle, nullptr);
+    // The bus's descriptor is readable while messages wait: they are taken on the GUI thread.
+    GPollFD fd;
+    gst_bus_get_pollfd(FBus.get(), &fd);
+    FBusNotifier = std::make_unique<QSocketNotifier>(fd.fd, QSocketNotifier::Read);
+    QObject::connect(FBusNotifier.get(), &QSocketNotifier::activated, [this] { DrainBus(); });
+}
+
+TQmGstGraph::~TQmGstGraph()
+{
+    // Every streaming thread ends here; then nothing refers to the builder or the window.
+    gst_element_set_state(FPipeline.get(), GST_STATE_NULL);
+    FBusNotifier.reset();
+    gst_bus_set_sync_handler(FBus.get(), nullptr, nullptr, nullptr);
+    if (FVideoWindow)
+        FVideoWindow->OnExpose = nullptr;
+    FBuilder.reset();
+    FPipeline.reset();
+}
+
+bool TQmGstGraph::Publish(const QString& path)
+{
+    FPublishedPath = path;
+    return path.isEmpty() || WriteDescription();
+}
+
+bool TQmGstGraph::WriteDescription() const
+{
+    if (FPublishedPath.isEmpty())
+        return false;
+    TQmCharPtr dot(gst_debug_bin_to_dot_data(Bin(), GST_DEBUG_GRAPH_SHOW_ALL));
+    QSaveFile file(FPublishedPath);
+    if (!dot || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(dot.get());
+    return file.commit();
+}
+
+bool TQmGstGraph::AddFilter(const TQmFilter& filter, const QString& name)
+{
+    GstElement* element = filter.Element();
+    if (!element || GST_OBJECT_PARENT(element))
+        return false;
+    gst_object_set_name(GST_OBJECT(element), UniqueChildName(Bin(), name).toUtf8().constData());
+    FBuilder->AddSpare(element);
+    if (!gst_bin_add(Bin(), element)) {
+        FBuilder->Forget(element);
+        return false;
+    }
+    return true;
+}
+
+bool TQmGstGraph::RemoveFilter(const TQmFilter& filter)
+{
+    GstElement* element = filter.Element();
+    if (!element || GST_OBJECT_PARENT(element) != GST_OBJECT(FPipeline.get()))
+        return false;
+    for (const TQmPin& pin : filter.EnumPins())
+        Disconnect(pin);
+    FBuilder->Forget(element);
+    gst_element_set_locked_state(element, TRUE);
+    gst_element_set_state(element, GST_STATE_NULL);
+    const bool removed = gst_bin_remove(Bin(), element);
+    ForgetContexts();
+    return removed;
+}
+
+void TQmGstGraph::ForgetContexts()
+{
+    // The pipeline hands the GL contexts it has seen to every element that asks; those of a
+    // GL sink that has been shut down no longer work, and a new GL sink given one fails to
+    // convert any frame. Without them, the next GL element makes its own.
+    GST_OBJECT_LOCK(FPipeline.get());
+    GList*& contexts = FPipeline->contexts;
+    for (GList* item = contexts; item;) {
+        GList* next = item->next;
+        auto* context = static_cast<GstContext*>(item->data);
+        if (g_str_has_prefix(gst_context_get_context_type(context), "gst.gl.")) {
+            gst_context_unref(context);
+            contexts = g_list_delete_link(contexts, item);
+        }
+        item = next;
+    }
+    GST_OBJECT_UNLOCK(FPipeline.get());
+}
+
+std::vector<TQmFilter> TQmGstGraph::EnumFilters() const
+{
+    std::vector<TQmFilter> filters;
+    GST_OBJECT_LOCK(FPipeline.get());
+    for (GList* item = Bin()->children; item; item = item->next)
+        filters.emplace_back(GST_ELEMENT(item->data));
+    GST_OBJECT_UNLOCK(FPipeline.get());
+    return filters;
+}
+
+TQmFilter TQmGstGraph::FindFilterByName(const QString& name) const
+{
+    return TQmFilter(FindChild(Bin(), name).get());
+}
+
+bool TQmGstGraph::Disconnect(const TQmPin& pin)
+{
+    GstPad* pad = pin.Pad();
+    if (!pad)
+        return false;
+    TQmGstPtr<GstPad> peer(gst_pad_get_peer(pad));
+    if (!peer)
+        return true;
+    GstPad* source = GST_PAD_IS_SRC(pad) ? pad : peer.get();
+    GstPad* sink = GST_PAD_IS_SRC(pad) ? peer.get() : pad;
+    // A streaming thread may be waiting downstream (a paused sink holds on to the frame it
+    // prerolled) with the stream locks of every pad on its way: a flush lets it go, so that
+    // those elements can be stopped. The next preroll's flushing seek ends the flush.
+    if (GST_STATE(FPipeline.get()) >= GST_STATE_PAUSED)
+        gst_pad_send_event(sink, gst_event_new_flush_start());
+    return gst_pad_unlink(source, sink);
+}
+
+void TQmGstGraph::Reset() { gst_element_set_state(FPipeline.get(), GST_STATE_NULL); }
+
+bool TQmGstGraph::Connect(const TQmPin& output, const TQmPin& input)
+{
+    if (!output || !input || output.QueryDirection() != PINDIR_OUTPUT
+        || input.QueryDirection() != PINDIR_INPUT
+        || gst_pad_link(output.Pad(), input.Pad()) != GST_PAD_LINK_OK)
+        return false;
+    for (const TQmPin& pin : { input, output }) {
+        if (TQmFilter filter = pin.Filter())
+            FBuilder->Adopt(filter.Element());
+    }
+    const bool ok = Preroll(false);
+    WriteDescription();
+    return ok;
+}
+
+bool TQmGstGraph::Render(const TQmPin& output)
+{
+    if (!output || output.QueryDirection() != PINDIR_OUTPUT || output.ConnectedTo())
+        return false;
+    const bool ok = FBuilder->RenderPad(output.Pad()) && Preroll(false);
+    WriteDescription();
+    return ok;
+}
+
+bool TQmGstGraph::RenderFile(const QString& fileName)
+{
+    const QString uri = UriOf(fileName);
+    const QFileInfo info(fileName);
+    const QString name = info.fileName().isEmpty() ? uri : info.fileName();
+    return Build([&] { return FBuilder->StartFile(uri, name); }, uri);
+}
+
+bool TQmGstGraph::RenderSource(const TQmFilter& source)
+{
+    GstElement* element = source.Element();
+    if (!element || GST_OBJECT_PARENT(element) != GST_OBJECT(FPipeline.get()))
+        return false;
+    return Build(
+        [&] {
+            FBuilder->Adopt(element);
+            bool rendered = false;
+            for (const TQmPin& pin : source.EnumPins()) {
+                if (pin.QueryDirection() == PINDIR_OUTPUT)
+                    rendered = FBuilder->RenderPad(pin.Pad()) || rendered;
+            }
+            return rendered;
+        },
+        source.Name());
+}
+
+bool TQmGstGraph::Build(const std::function<bool()>& start, const QString& what)
+{
+    if (FRendered)
+        return false;
+    FRendered = true;
+    // The video sink gets the window's id while it prerolls, so the window exists first.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        FVideoWindow = std::make_unique<TQmVideoWindow>();
+        FVideoWindow->OnExpose = [this] { ExposeVideo(); };
+        FWindowHandle = FVideoWindow->winId();
+    }
+    const bool ok = start() && Preroll(true);
+    if (!ok) {
+        qCWarning(lcEngine) << "Cannot render" << what;
+        Reset();
+    }
+    int width = 0;
+    int height = 0;
+    if (!ok || !get_VideoWidth(width) || !get_VideoHeight(height)) {
+        FWindowHandle = 0;
+        FVideoWindow.reset();
+    } else if (FVideoWindow) {
+        FVideoWindow->resize(width, height);
+    }
+    WriteDescription();
+    return ok;
+}
+
+TQmFilter TQmGstGraph::AddSourceFilter(const QString& fileName, const QString& name)
+{
+    GError* error = nullptr;
+    TQmFilter source(gst_element_make_from_uri(
+        GST_URI_SRC, UriOf(fileName).toUtf8().constData(), nullptr, &error));
+    TQmErrorPtr owned(error);
+    if (!source) {
+        qCWarning(lcEngine) << "No source reads" << fileName << (error ? error->message : "");
+        return {};
+    }
+    return AddFilter(source, name) ? source : TQmFilter();
+}
+
+bool TQmGstGraph::Preroll(bool start)
+{
+    GstElement* pipeline = FPipeline.get();
+    if (start) {
+        if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+            while (TQmMessagePtr message { gst_bus_pop_filtered(FBus.get(), GST_MESSAGE_ERROR) })
+                LogError(message.get());
+            return false;
+        }
+    } else {
+        // An edit left some streams stopped on the old links: a flushing seek where the graph
+        // stands starts them all again and brings a new first frame.
+        GstState state = GST_STATE_NULL;
+        gst_element_get_state(pipeline, &state, nullptr, 0);
+        if (state < GST_STATE_PAUSED)
+            return true;
+        gint64 position = 0;
+        gst_element_query_position(pipeline, GST_FORMAT_TIME, &position);
+        gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+            std::max<gint64>(position, 0));
+    }
+    const auto hasRenderer
+        = [this] { return FBuilder->Renderer(skVideo) || FBuilder->Renderer(skAudio); };
+    const auto deadline = std::chrono::steady_clock::now() + PrerollTimeout;
+    GstState current = GST_STATE_NULL;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (TQmMessagePtr message { gst_bus_timed_pop(FBus.get(), PollInterval) }) {
+            if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
+                LogError(message.get());
+                return false;
+            }
+            if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING)
+                LogError(message.get());
+        }
+        if (gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS
+            && current >= GST_STATE_PAUSED && FBuilder->IsComplete())
+            return hasRenderer();
+    }
+    // An element that never says it has announced all its streams: what prerolled plays.
+    qCWarning(lcEngine) << "The graph took too long to preroll";
+    return gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS
+        && current >= GST_STATE_PAUSED && hasRenderer();
+}
+
+void TQmGstGraph::DrainBus()
+{
+    while (TQmMessagePtr message { gst_bus_pop(FBus.get()) })
+        HandleMessage(message.get());
+}
+
+void TQmGstGraph::HandleMessage(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        QueueEvent(EC_COMPLETE, 0, 0);
+        break;
+    case GST_MESSAGE_ERROR:
+        LogError(message);
+        if (!FErrorReported) {
+            FErrorReported = true;
+            QueueEvent(EC_ERRORABORT, E_FAIL, 0);
+        }
+        break;
+    case GST_MESSAGE_WARNING:
+        LogError(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void TQmGstGraph::LogError(GstMessage* message) const
+{
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        gst_message_parse_error(message, &error, &debug);
+    else
+        gst_message_parse_warning(message, &error, &debug);
+    TQmErrorPtr ownedError(error);
+    TQmCharPtr ownedDebug(debug);
+    TQmCharPtr path(
+        GST_MESSAGE_SRC(message) ? gst_object_get_path_string(GST_MESSAGE_SRC(message)) : nullptr);
+    qCWarning(lcEngine).noquote() << GST_MESSAGE_TYPE_NAME(message) << (path ? path.get() : "")
+                                  << (error ? error->message : "") << (debug ? debug : "");
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(Bin(), GST_DEBUG_GRAPH_SHOW_ALL, "qmplayer-error");
+}
+
+void TQmGstGraph::QueueEvent(int code, int param1, int param2)
+{
+    FEvents.push_back({ code, param1, param2 });
+    if (FNotifyFlags == 0 && FNotifyWindow)
+        QCoreApplication::postEvent(
+            FNotifyWindow, new TQmGraphNotifyEvent(FNotifyMessage, FNotifyParam));
+}
+
+GstBusSyncReply TQmGstGraph::SyncHandler(GstBus*, GstMessage* message, gpointer handle)
+{
+    // Streaming thread: hands the video window to the sink that asks for it, nothing more.
+    if (!gst_is_video_overlay_prepare_window_handle_message(message))
+        return GST_BUS_PASS;
+    if (const guintptr window = static_cast<std::atomic<guintptr>*>(handle)->load()) {
+        GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message));
+        // Pointer events stay with the window's Qt side, which passes them to the drain.
+        gst_video_overlay_handle_events(overlay, FALSE);
+        gst_video_overlay_set_window_handle(overlay, window);
+    }
+    return GST_BUS_DROP;
+}
+
+bool TQmGstGraph::Run()
+{
+    FErrorReported = false;
+    const bool ok
+        = gst_element_set_state(FPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    AutoShow();
+    return ok;
+}
+
+bool TQmGstGraph::Pause()
+{
+    FErrorReported = false;
+    const bool ok
+        = gst_element_set_state(FPipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    AutoShow();
+    return ok;
+}
+
+bool TQmGstGraph::Stop() { return Pause(); }
+
+bool TQmGstGraph::IsFormatSupported(TQmTimeFormat format) const
+{
+    int numerator = 0;
+    int denominator = 0;
+    return format == TIME_FORMAT_MEDIA_TIME || FrameRate(numerator, denominator);
+}
+
+bool TQmGstGraph::IsUsingTimeFormat(TQmTimeFormat format) const { return FTimeFormat == format; }
+
+bool TQmGstGraph::SetTimeFormat(TQmTimeFormat format)
+{
+    if (!IsFormatSupported(format))
+        return false;
+    FTimeFormat = format;
+    return true;
+}
+
+bool TQmGstGraph::ConvertTimeFormat(
+    qint64& target, TQmTimeFormat targetFormat, qint64 source, TQmTimeFormat sourceFormat) const
+{
+    guint64 ns = 0;
+    return ToNanoseconds(source, sourceFormat, ns) && FromNanoseconds(ns, targetFormat, target);
+}
+
+bool TQmGstGraph::GetDuration(qint64& duration) const
+{
+    gint64 ns = 0;
+    return gst_element_query_duration(FPipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0
+        && FromNanoseconds(static_cast<guint64>(ns), FTimeFormat, duration);
+}
+
+bool TQmGstGraph::GetCurrentPosition(qint64& position) const
+{
+    // While a seek is under way the sinks still report where they were.
+    if (FSeekPending
+        && gst_element_get_state(FPipeline.get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC)
+        return FromNanoseconds(FSeekTarget, FTimeFormat, position);
+    FSeekPending = false;
+    gint64 ns = 0;
+    return gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0
+        && FromNanoseconds(static_cast<guint64>(ns), FTimeFormat, position);
+}
+
+bool TQmGstGraph::SetPositions(qint64 current)
+{
+    guint64 ns = 0;
+    if (!ToNanoseconds(current, FTimeFormat, ns))
+        return false;
+    FErrorReported = false;
+    if (!gst_element_seek_simple(FPipeline.get(), GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), ns))
+        return false;
+    FSeekTarget = ns;
+    FSeekPending = true;
+    return true;
+}
+
+bool TQmGstGraph::FrameRate(int& numerator, int& denominator) const
+{
+    TQmCapsPtr caps = VideoCaps();
+    return caps
+        && gst_structure_get_fraction(
+            gst_caps_get_structure(caps.get(), 0), "framerate", &numerator, &denominator)
+        && numerator > 0 && denominator > 0;
+}
+
+bool TQmGstGraph::ToNanoseconds(qint64 value, TQmTimeFormat format, guint64& ns) const
+{
+    const auto units = static_cast<guint64>(std::max<qint64>(value, 0));
+    if (format == TIME_FORMAT_MEDIA_TIME) {
+        ns = units * 100;
+        return true;
+    }
+    int numerator = 0;
+    int denominator = 0;
+    if (!FrameRate(numerator, denominator))
+        return false;
+    // Rounded up, so that the time of frame n converts back to frame n.
+    ns = gst_util_uint64_scale_ceil(
+        units, static_cast<guint64>(denominator) * GST_SECOND, static_cast<guint64>(numerator));
+    return true;
+}
+
+bool TQmGstGraph::FromNanoseconds(guint64 ns, TQmTimeFormat format, qint64& value) const
+{
+    if (format == TIME_FORMAT_MEDIA_TIME) {
+        value = static_cast<qint64>(ns / 100);
+        return true;
+    }
+    int numerator = 0;
+    int denominator = 0;
+    if (!FrameRate(numerator, denominator))
+        return false;
+    value = static_cast<qint64>(gst_util_uint64_scale(
+        ns, static_cast<guint64>(numerator), static_cast<guint64>(denominator) * GST_SECOND));
+    return true;
+}
+
+bool TQmGstGraph::SetNotifyWindow(QObject* window, QEvent::Type message, quintptr instanceData)
+{
+    FNotifyWindow = window;
+    FNotifyMessage = message;
+    FNotifyParam = instanceData;
+    return true;
+}
+
+bool TQmGstGraph::SetNotifyFlags(int flags)
+{
+    if (flags != 0 && flags != AM_MEDIAEVENT_NONOTIFY)
+        return false;
+    FNotifyFlags = flags;
+    return true;
+}
+
+bool TQmGstGraph::GetEvent(int& eventCode, int& param1, int& param2)
+{
+    if (FEvents.empty())
+        return false;
+    const TEvent event = FEvents.front();
+    FEvents.pop_front();
+    eventCode = event.Code;
+    param1 = event.Param1;
+    param2 = event.Param2;
+    return true;
+}
+
+bool TQmGstGraph::put_Volume(int volume)
+{
+    TQmGstPtr<GstElement> control = VolumeControl();
+    if (!control)
+        return false;
+    FVolume = std::clamp(volume, -10000, 0);
+    const double linear = FVolume <= -10000 ? 0.0 : std::pow(10.0, FVolume / 2000.0);
+    gst_stream_volume_set_volume(
+        GST_STREAM_VOLUME(control.get()), GST_STREAM_VOLUME_FORMAT_LINEAR, linear);
+    return true;
+}
+
+bool TQmGstGraph::get_Volume(int& volume) const
+{
+    if (!VolumeControl())
+        return false;
+    volume = FVolume;
+    return true;
+}
+
+TQmGstPtr<GstElement> TQmGstGraph::VolumeControl() const
+{
+    TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skAudio);
+    if (!renderer)
+        return nullptr;
+    // Our renderer's own volume element; a user's sink that took the stream may have one.
+    if (GST_IS_BIN(renderer.get())) {
+        if (TQmGstPtr<GstElement> volume
+            = FindChild(GST_BIN(renderer.get()), QStringLiteral("volume"));
+            volume && GST_IS_STREAM_VOLUME(volume.get()))
+            return volume;
+    }
+    return GST_IS_STREAM_VOLUME(renderer.get()) ? std::move(renderer) : nullptr;
+}
+
+TQmCapsPtr TQmGstGraph::VideoCaps() const
+{
+    TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
+    if (!renderer)
+        return nullptr;
+    TQmGstPtr<GstPad> sink(gst_element_get_static_pad(renderer.get(), "sink"));
+    return TQmCapsPtr(sink ? gst_pad_get_current_caps(sink.get()) : nullptr);
+}
+
+bool TQmGstGraph::get_VideoWidth(int& width) const
+{
+    TQmCapsPtr caps = VideoCaps();
+    return caps && gst_structure_get_int(gst_caps_get_structure(caps.get(), 0), "width", &width);
+}
+
+bool TQmGstGraph::get_VideoHeight(int& height) const
+{
+    TQmCapsPtr caps = VideoCaps();
+    return caps && gst_structure_get_int(gst_caps_get_structure(caps.get(), 0), "height", &height);
+}
+
+TQmVideoWindow* TQmGstGraph::VideoWindow() const
+{
+    return FVideoWindow && FBuilder->Renderer(skVideo) ? FVideoWindow.get() : nullptr;
+}
+
+void TQmGstGraph::AutoShow()
+{
+    if (TQmVideoWindow* window = VideoWindow())
+        window->setVisible(true);
+}
+
+void TQmGstGraph::ExposeVideo()
+{
+    TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
+    if (!renderer)
+        return;
+    TQmGstPtr<GstElement> overlay = GST_IS_VIDEO_OVERLAY(renderer.get())
+        ? std::move(renderer)
+        : TQmGstPtr<GstElement>(GST_IS_BIN(renderer.get())
+                ? gst_bin_get_by_interface(GST_BIN(renderer.get()), GST_TYPE_VIDEO_OVERLAY)
+                : nullptr);
+    if (overlay)
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay.get()));
+}
+
+bool TQmGstGraph::put_Owner(WId owner)
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        window->SetOwner(owner);
+    return window;
+}
+
+bool TQmGstGraph::get_Owner(WId& owner) const
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        owner = window->Owner();
+    return window;
+}
+
+bool TQmGstGraph::put_MessageDrain(WId drain)
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        window->MessageDrain = drain;
+    return window;
+}
+
+bool TQmGstGraph::get_MessageDrain(WId& drain) const
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        drain = window->MessageDrain;
+    return window;
+}
+
+bool TQmGstGraph::put_WindowStyle(int style)
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        window->WindowStyle = style;
+    return window;
+}
+
+bool TQmGstGraph::get_WindowStyle(int& style) const
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        style = window->WindowStyle;
+    return window;
+}
+
+bool TQmGstGraph::put_Visible(bool visible)
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        window->setVisible(visible);
+    return window;
+}
+
+bool TQmGstGraph::get_Visible(bool& visible) const
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        visible = window->isVisible();
+    return window;
+}
+
+bool TQmGstGraph::SetWindowPosition(int left, int top, int width, int height)
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        window->setGeometry(left, top, width, height);
+    return window;
+}
+
+bool TQmGstGraph::GetWindowPosition(int& left, int& top, int& width, int& height) const
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window) {
+        const QRect geometry = window->geometry();
+        left = geometry.left();
+        top = geometry.top();
+        width = geometry.width();
+        height = geometry.height();
+    }
+    return window;
+}
+
+bool TQmGstGraph::HideCursor(bool hide)
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window) {
+        if (hide)
+            window->setCursor(Qt::BlankCursor);
+        else
+            window->unsetCursor();
+    }
+    return window;
+}
+
+bool TQmGstGraph::IsCursorHidden(bool& hidden) const
+{
+    TQmVideoWindow* window = VideoWindow();
+    if (window)
+        hidden = window->cursor().shape() == Qt::BlankCursor;
+    return window;
+}

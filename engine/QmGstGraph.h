@@ -1,0 +1,150 @@
+#pragma once
+
+// Private to the engine: the graph object, a GstPipeline answering every graph interface of
+// QmFilterGraph.h. Lives on the GUI thread: its bus is watched there through the bus's poll
+// descriptor, and only the window-handle request of a video sink is answered on a streaming
+// thread (from an atomic copy of the handle).
+
+#include "engine/QmFilterGraph.h"
+#include "engine/QmGstBuilder.h"
+#include "engine/QmGstPtr.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+class TQmVideoWindow;
+
+class TQmGstGraph final : public IGraphBuilder,
+                          public IMediaControl,
+                          public IMediaSeeking,
+                          public IMediaEventEx,
+                          public IBasicAudio,
+                          public IBasicVideo2,
+                          public IVideoWindow {
+public:
+    TQmGstGraph();
+    ~TQmGstGraph() override;
+
+    GstBin* Bin() const { return GST_BIN(FPipeline.get()); }
+    // Keeps the graph's DOT description in the file at path, rewritten whenever the graph has
+    // been built or changed; an empty path stops that (the file stays).
+    bool Publish(const QString& path);
+
+    // IFilterGraph, IGraphBuilder
+    bool AddFilter(const TQmFilter& filter, const QString& name) override;
+    bool RemoveFilter(const TQmFilter& filter) override;
+    std::vector<TQmFilter> EnumFilters() const override;
+    TQmFilter FindFilterByName(const QString& name) const override;
+    bool Disconnect(const TQmPin& pin) override;
+    void Reset() override;
+    bool Connect(const TQmPin& output, const TQmPin& input) override;
+    bool Render(const TQmPin& output) override;
+    bool RenderFile(const QString& fileName) override;
+    // Like RenderFile, from source, an element of the graph whose output pads are all there.
+    bool RenderSource(const TQmFilter& source);
+    TQmFilter AddSourceFilter(const QString& fileName, const QString& name) override;
+
+    // IMediaControl
+    bool Run() override;
+    bool Pause() override;
+    bool Stop() override;
+
+    // IMediaSeeking
+    bool IsFormatSupported(TQmTimeFormat format) const override;
+    bool IsUsingTimeFormat(TQmTimeFormat format) const override;
+    bool SetTimeFormat(TQmTimeFormat format) override;
+    bool ConvertTimeFormat(qint64& target, TQmTimeFormat targetFormat, qint64 source,
+        TQmTimeFormat sourceFormat) const override;
+    bool GetDuration(qint64& duration) const override;
+    bool GetCurrentPosition(qint64& position) const override;
+    bool SetPositions(qint64 current) override;
+
+    // IMediaEventEx
+    bool SetNotifyWindow(QObject* window, QEvent::Type message, quintptr instanceData) override;
+    bool SetNotifyFlags(int flags) override;
+    bool GetEvent(int& eventCode, int& param1, int& param2) override;
+
+    // IBasicAudio
+    bool put_Volume(int volume) override;
+    bool get_Volume(int& volume) const override;
+
+    // IBasicVideo2
+    bool get_VideoWidth(int& width) const override;
+    bool get_VideoHeight(int& height) const override;
+
+    // IVideoWindow
+    bool put_Owner(WId owner) override;
+    bool get_Owner(WId& owner) const override;
+    bool put_MessageDrain(WId drain) override;
+    bool get_MessageDrain(WId& drain) const override;
+    bool put_WindowStyle(int style) override;
+    bool get_WindowStyle(int& style) const override;
+    bool put_Visible(bool visible) override;
+    bool get_Visible(bool& visible) const override;
+    bool SetWindowPosition(int left, int top, int width, int height) override;
+    bool GetWindowPosition(int& left, int& top, int& width, int& height) const override;
+    bool HideCursor(bool hide) override;
+    bool IsCursorHidden(bool& hidden) const override;
+
+    // Queues an event of the graph's owner's making, as the graph queues its own.
+    void QueueEvent(int code, int param1, int param2);
+
+private:
+    struct TEvent {
+        int Code;
+        int Param1;
+        int Param2;
+    };
+
+    // Brings the pipeline to a paused first frame: from scratch (start) or, after an edit, by
+    // a flushing seek where it stands. False on an error, or when no stream got a renderer.
+    // Starts the streams (start), then brings the video window and a paused first frame.
+    bool Build(const std::function<bool()>& start, const QString& what);
+    bool Preroll(bool start);
+    void ForgetContexts();
+    void DrainBus();
+    void HandleMessage(GstMessage* message);
+    void LogError(GstMessage* message) const;
+    bool WriteDescription() const;
+    // The stream-volume element of the audio renderer; none without audio.
+    TQmGstPtr<GstElement> VolumeControl() const;
+    // The negotiated caps reaching the video renderer; none without video.
+    TQmCapsPtr VideoCaps() const;
+    // Frames per second when the video has a fixed rate, else 0.
+    bool FrameRate(int& numerator, int& denominator) const;
+    bool ToNanoseconds(qint64 value, TQmTimeFormat format, guint64& ns) const;
+    bool FromNanoseconds(guint64 ns, TQmTimeFormat format, qint64& value) const;
+    // The video window, when the graph renders video into it.
+    TQmVideoWindow* VideoWindow() const;
+    void AutoShow();
+    void ExposeVideo();
+    static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer handle);
+
+    TQmGstPtr<GstElement> FPipeline;
+    TQmGstPtr<GstBus> FBus;
+    std::unique_ptr<QSocketNotifier> FBusNotifier;
+    std::unique_ptr<TQmGstBuilder> FBuilder;
+    std::unique_ptr<TQmVideoWindow> FVideoWindow;
+    std::atomic<guintptr> FWindowHandle { 0 };
+    bool FRendered = false;
+
+    std::deque<TEvent> FEvents;
+    QPointer<QObject> FNotifyWindow;
+    QEvent::Type FNotifyMessage = QEvent::None;
+    quintptr FNotifyParam = 0;
+    int FNotifyFlags = 0;
+    // Errors come in bursts (the element, then every element whose stream stops): the first
+    // one after playback was (re)started is the event, the rest only logged.
+    bool FErrorReported = false;
+
+    TQmTimeFormat FTimeFormat = TIME_FORMAT_MEDIA_TIME;
+    guint64 FSeekTarget = 0; // ns; what the position is while a seek is under way
+    mutable bool FSeekPending = false;
+    int FVolume = 0;
+    QString FPublishedPath;
+};

@@ -1,0 +1,61 @@
+#include "tests/engine/EngineTestSupport.h"
+
+#include <QCoreApplication>
+
+bool HasDecoderFor(const char* caps)
+{
+    GstCaps* wanted = gst_caps_from_string(caps);
+    GList* decoders = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
+    GList* fitting = gst_element_factory_list_filter(decoders, wanted, GST_PAD_SINK, FALSE);
+    const bool found = fitting != nullptr;
+    gst_plugin_feature_list_free(fitting);
+    gst_plugin_feature_list_free(decoders);
+    gst_caps_unref(wanted);
+    return found;
+}
+
+bool HasElement(const char* factory)
+{
+    GstElementFactory* found = gst_element_factory_find(factory);
+    if (found)
+        gst_object_unref(found);
+    return found;
+}
+
+QString PeerFilterName(const TQmPin& pin)
+{
+    return pin ? pin.ConnectedTo().Filter().Name() : QString();
+}
+
+TQmPin PinNamed(const TQmFilter& filter, const char* name)
+{
+    for (const TQmPin& pin : filter.EnumPins()) {
+        if (pin.Name() == QLatin1String(name))
+            return pin;
+    }
+    return {};
+}
+
+GstState StateOf(const TQmFilter& filter)
+{
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(filter.Element(), &state, nullptr, 0);
+    return state;
+}
+
+TQmFilter MakeFilter(const char* factory)
+{
+    return TQmFilter(gst_element_factory_make(factory, nullptr));
+}
+
+bool TQmNotifyReceiver::event(QEvent* event)
+{
+    if (event->type() != Message)
+        return QObject::event(event);
+    ++Count;
+    LastParam = static_cast<TQmGraphNotifyEvent*>(event)->Param;
+    OffGuiThread
+        = OffGuiThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    return true;
+}

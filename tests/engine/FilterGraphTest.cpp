@@ -1,0 +1,262 @@
+// The graph object on real clips: what RenderFile builds, where user filters end up, seeking,
+// events, and the colour mixer surgeries.
+
+#include "engine/QmColorMixer.h"
+#include "engine/QmPlayerCommon.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/MediaFixtures.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gst/base/gstbasetransform.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Timeout = 15000;
+
+#define QM_REQUIRE_VIDEO_CLIP(variable)                                                            \
+    QM_REQUIRE_DECODER("video/x-h264, stream-format=avc, alignment=au");                           \
+    QM_REQUIRE_DECODER("audio/mpeg, mpegversion=4, stream-format=raw");                            \
+    QM_REQUIRE_CLIP(variable, QmMediaFixtures::VideoWithAudio())
+
+class FilterGraphTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Graph = CreateFilterGraph();
+        ASSERT_TRUE(Graph);
+    }
+
+    // Plays to the end and waits for the completion event.
+    void PlayToEnd()
+    {
+        auto events = Graph->QueryInterface<IMediaEventEx>();
+        events->SetNotifyWindow(&Receiver, TQmNotifyReceiver::Message, 42);
+        ASSERT_TRUE(Graph->QueryInterface<IMediaControl>()->Run());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Receiver.Count > 0; }, Timeout));
+        int code = 0;
+        int param1 = -1;
+        int param2 = -1;
+        ASSERT_TRUE(events->GetEvent(code, param1, param2));
+        EXPECT_EQ(code, EC_COMPLETE);
+    }
+
+    std::shared_ptr<IGraphBuilder> Graph;
+    TQmNotifyReceiver Receiver;
+};
+
+} // namespace
+
+TEST_F(FilterGraphTest, RendersEachStreamToARendererOfItsKind)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    const TQmFilter video = Graph->FindFilterByName(QStringLiteral("Video Renderer"));
+    const TQmFilter audio = Graph->FindFilterByName(QStringLiteral("Audio Renderer"));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(
+        PeerFilterName(video.EnumPins().front()), QStringLiteral("video-640x480-25fps-3s.mp4"));
+    EXPECT_EQ(StateOf(video), GST_STATE_PAUSED);
+
+    auto basicVideo = Graph->QueryInterface<IBasicVideo2>();
+    int width = 0;
+    int height = 0;
+    EXPECT_TRUE(basicVideo->get_VideoWidth(width) && basicVideo->get_VideoHeight(height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+
+    auto seeking = Graph->QueryInterface<IMediaSeeking>();
+    ASSERT_TRUE(seeking->IsFormatSupported(TIME_FORMAT_FRAME));
+    qint64 frames = 0;
+    ASSERT_TRUE(
+        seeking->ConvertTimeFormat(frames, TIME_FORMAT_FRAME, 1000000000, TIME_FORMAT_MEDIA_TIME));
+    EXPECT_EQ(frames, 2500);
+    qint64 duration = 0;
+    ASSERT_TRUE(seeking->GetDuration(duration));
+    EXPECT_NEAR(duration, 30000000, 10000); // 100 ns units
+    ASSERT_TRUE(seeking->SetTimeFormat(TIME_FORMAT_FRAME));
+    EXPECT_TRUE(seeking->IsUsingTimeFormat(TIME_FORMAT_FRAME));
+    ASSERT_TRUE(seeking->GetDuration(duration));
+    EXPECT_EQ(duration, 75);
+}
+
+TEST_F(FilterGraphTest, SeeksToAFrame)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    auto seeking = Graph->QueryInterface<IMediaSeeking>();
+    ASSERT_TRUE(seeking->SetTimeFormat(TIME_FORMAT_FRAME));
+    ASSERT_TRUE(seeking->SetPositions(50));
+    qint64 position = -1;
+    EXPECT_TRUE(seeking->GetCurrentPosition(position));
+    EXPECT_EQ(position, 50);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return StateOf(Graph->FindFilterByName(QStringLiteral("Video Renderer")))
+                == GST_STATE_PAUSED;
+        },
+        Timeout));
+    position = -1;
+    ASSERT_TRUE(seeking->GetCurrentPosition(position));
+    EXPECT_EQ(position, 50);
+}
+
+TEST_F(FilterGraphTest, AudioOnlyFileGetsNoVideoRenderer)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    ASSERT_TRUE(Graph->RenderFile(tone));
+    EXPECT_TRUE(Graph->FindFilterByName(QStringLiteral("Audio Renderer")));
+    EXPECT_FALSE(Graph->FindFilterByName(QStringLiteral("Video Renderer")));
+    EXPECT_FALSE(Graph->QueryInterface<IMediaSeeking>()->IsFormatSupported(TIME_FORMAT_FRAME));
+    int width = 0;
+    EXPECT_FALSE(Graph->QueryInterface<IBasicVideo2>()->get_VideoWidth(width));
+    EXPECT_FALSE(Graph->QueryInterface<IVideoWindow>()->put_Visible(true));
+    int volume = 1;
+    auto audio = Graph->QueryInterface<IBasicAudio>();
+    EXPECT_TRUE(audio->put_Volume(-2500));
+    EXPECT_TRUE(audio->get_Volume(volume));
+    EXPECT_EQ(volume, -2500);
+}
+
+TEST_F(FilterGraphTest, UserFiltersOnRawStreamsSitBeforeTheirRenderers)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    Graph->AddFilter(MakeFilter("videoflip"), QStringLiteral("Flip"));
+    Graph->AddFilter(MakeFilter("audioamplify"), QStringLiteral("Amplify"));
+    ASSERT_TRUE(Graph->RenderFile(clip));
+
+    const TQmFilter flip = Graph->FindFilterByName(QStringLiteral("Flip"));
+    EXPECT_EQ(PeerFilterName(PinNamed(flip, "src")), QStringLiteral("Video Renderer"));
+    EXPECT_EQ(PeerFilterName(PinNamed(flip, "sink")), QStringLiteral("Video Converter"));
+    const TQmFilter amplify = Graph->FindFilterByName(QStringLiteral("Amplify"));
+    EXPECT_EQ(PeerFilterName(PinNamed(amplify, "src")), QStringLiteral("Audio Renderer"));
+    EXPECT_EQ(StateOf(flip), GST_STATE_PAUSED);
+    PlayToEnd();
+}
+
+TEST_F(FilterGraphTest, UnusedUserFiltersTakeNoPart)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    // A video filter with no video to work on, and a source nothing reads from: neither may
+    // stall the graph or break it.
+    Graph->AddFilter(MakeFilter("videoflip"), QStringLiteral("Flip"));
+    Graph->AddFilter(MakeFilter("audiotestsrc"), QStringLiteral("Other Source"));
+    ASSERT_TRUE(Graph->RenderFile(tone));
+    EXPECT_EQ(StateOf(Graph->FindFilterByName(QStringLiteral("Flip"))), GST_STATE_NULL);
+    EXPECT_EQ(StateOf(Graph->FindFilterByName(QStringLiteral("Other Source"))), GST_STATE_NULL);
+    auto seeking = Graph->QueryInterface<IMediaSeeking>();
+    ASSERT_TRUE(seeking->SetPositions(95000000)); // 9.5 s of 10
+    PlayToEnd();
+}
+
+TEST_F(FilterGraphTest, UserDecoderIsUsedForItsStream)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    if (!HasElement("avdec_h264"))
+        GTEST_SKIP() << "avdec_h264 missing";
+    Graph->AddFilter(MakeFilter("avdec_h264"), QStringLiteral("My Decoder"));
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    const TQmFilter decoder = Graph->FindFilterByName(QStringLiteral("My Decoder"));
+    EXPECT_EQ(
+        PeerFilterName(PinNamed(decoder, "sink")), QStringLiteral("video-640x480-25fps-3s.mp4"));
+    EXPECT_EQ(PeerFilterName(PinNamed(decoder, "src")), QStringLiteral("Video Renderer"));
+    PlayToEnd();
+}
+
+TEST_F(FilterGraphTest, AFileSourceInTheGraphReadsTheFile)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    const TQmFilter source = Graph->AddSourceFilter(clip, QStringLiteral("File Source"));
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    EXPECT_EQ(PeerFilterName(PinNamed(source, "src")), QStringLiteral("Decoder"));
+    EXPECT_TRUE(Graph->FindFilterByName(QStringLiteral("Video Renderer")));
+    EXPECT_TRUE(Graph->FindFilterByName(QStringLiteral("Audio Renderer")));
+}
+
+TEST_F(FilterGraphTest, BadInputsFailWithNothingLeftRunning)
+{
+    QM_REQUIRE_CLIP(random, QmMediaFixtures::RandomBytes());
+    QM_REQUIRE_CLIP(truncated, QmMediaFixtures::TruncatedMp4());
+    QM_REQUIRE_CLIP(undecodable, QmMediaFixtures::Undecodable());
+    const QString missing = QmMediaFixtures::AudioTone() + QStringLiteral(".missing");
+    for (const QString& file : { missing, random, truncated, undecodable }) {
+        auto graph = CreateFilterGraph();
+        EXPECT_FALSE(graph->RenderFile(file)) << file.toStdString();
+        for (const TQmFilter& filter : graph->EnumFilters())
+            EXPECT_EQ(StateOf(filter), GST_STATE_NULL) << filter.Name().toStdString();
+    }
+}
+
+TEST_F(FilterGraphTest, EveryQueuedEventGetsOneNotificationOnTheGuiThread)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    ASSERT_TRUE(Graph->RenderFile(tone));
+    auto seeking = Graph->QueryInterface<IMediaSeeking>();
+    ASSERT_TRUE(seeking->SetPositions(98000000));
+    PlayToEnd();
+    EXPECT_EQ(Receiver.LastParam, 42u);
+    EXPECT_FALSE(Receiver.OffGuiThread);
+    int code = 0;
+    int param1 = 0;
+    int param2 = 0;
+    EXPECT_FALSE(Graph->QueryInterface<IMediaEventEx>()->GetEvent(code, param1, param2));
+
+    // With notifications off, events still queue.
+    auto events = Graph->QueryInterface<IMediaEventEx>();
+    events->SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);
+    ASSERT_TRUE(seeking->SetPositions(98000000));
+    Graph->QueryInterface<IMediaControl>()->Run();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events->GetEvent(code, param1, param2); }, Timeout));
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(Receiver.Count, 1);
+}
+
+TEST_F(FilterGraphTest, WithoutAColourMixerAFrameIsConvertedAtMostOnce)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    int converting = 0;
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(
+        GST_OBJECT_PARENT(Graph->FindFilterByName(QStringLiteral("Video Renderer")).Element())));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && g_str_equal(gst_plugin_feature_get_name(factory), "videoconvert")
+            && !gst_base_transform_is_passthrough(GST_BASE_TRANSFORM(element)))
+            ++converting;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    EXPECT_LE(converting, 1);
+}
+
+TEST_F(FilterGraphTest, ColourMixerGoesIntoARenderedGraphAndOutAgain)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    EXPECT_FALSE(GetMixerPinConfig(Graph.get()));
+    const TQmFilter mixer = MakeFilter(ColorMixerFactoryName);
+    ASSERT_TRUE(Graph->AddFilter(mixer, QStringLiteral("Overlay Mixer")));
+    ASSERT_TRUE(InsertOverlayMixer(
+        mixer, Graph->FindFilterByName(QStringLiteral("Video Renderer")), Graph.get()));
+    EXPECT_EQ(PeerFilterName(PinNamed(mixer, "src")), QStringLiteral("Video Renderer"));
+    EXPECT_EQ(PeerFilterName(PinNamed(mixer, "sink")), QStringLiteral("Video Converter"));
+    EXPECT_TRUE(GetMixerPinConfig(Graph.get()));
+    EXPECT_EQ(StateOf(mixer), GST_STATE_PAUSED);
+
+    ASSERT_TRUE(RemoveOverlayMixer(mixer, Graph.get()));
+    EXPECT_FALSE(Graph->FindFilterByName(QStringLiteral("Overlay Mixer")));
+    EXPECT_FALSE(GetMixerPinConfig(Graph.get()));
+    // The converter that stood before the mixer now feeds the renderer.
+    EXPECT_EQ(PeerFilterName(
+                  Graph->FindFilterByName(QStringLiteral("Video Renderer")).EnumPins().front()),
+        QStringLiteral("Video Converter"));
+    PlayToEnd();
+}

@@ -1,0 +1,125 @@
+#include "tests/support/MediaFixtures.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <functional>
+
+namespace {
+
+QString FfmpegPath() { return QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); }
+
+// Runs ffmpeg with args, output last.
+bool RunFfmpeg(QStringList args, const QString& output)
+{
+    if (FfmpegPath().isEmpty())
+        return false;
+    args.prepend(QStringLiteral("-y"));
+    args.prepend(QStringLiteral("error"));
+    args.prepend(QStringLiteral("-loglevel"));
+    args << QStringLiteral("-bitexact") << output;
+    QProcess ffmpeg;
+    ffmpeg.start(FfmpegPath(), args);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0;
+}
+
+// The clip called name in the data folder, made by make (which writes the path it is given)
+// when it is not there yet.
+QString Fixture(const QString& name, const std::function<bool(const QString&)>& make)
+{
+    const QString path = QmTestEnvironment::DataDir() + QLatin1Char('/') + name;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return {};
+    if (QFile::exists(path))
+        return path;
+    // Made under another name first, so that a clip cut short is never taken for a whole one.
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!make(part) || !QFile::rename(part, path)) {
+        QFile::remove(part);
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+namespace QmMediaFixtures {
+
+QString VideoWithAudio()
+{
+    return Fixture(QStringLiteral("video-640x480-25fps-3s.mp4"), [](const QString& path) {
+        return RunFfmpeg(
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=640x480:rate=25:duration=3"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:duration=3"), QStringLiteral("-c:v"),
+                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-c:a"),
+                QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("mp4") },
+            path);
+    });
+}
+
+QString AudioTone()
+{
+    return Fixture(QStringLiteral("tone-440hz-10s.wav"), [](const QString& path) {
+        return RunFfmpeg(
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:duration=10:sample_rate=48000"),
+                QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                QStringLiteral("pcm_s16le"), QStringLiteral("-f"), QStringLiteral("wav") },
+            path);
+    });
+}
+
+QString RandomBytes()
+{
+    return Fixture(QStringLiteral("random-bytes.mp4"), [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        QRandomGenerator generator(20240611);
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = static_cast<char>(generator.bounded(256));
+        return file.write(bytes) == bytes.size();
+    });
+}
+
+QString TruncatedMp4()
+{
+    const QString whole = VideoWithAudio();
+    if (whole.isEmpty())
+        return {};
+    return Fixture(QStringLiteral("truncated.mp4"), [whole](const QString& path) {
+        QFile source(whole);
+        QFile target(path);
+        return source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly)
+            && target.write(source.read(source.size() / 2)) == source.size() / 2;
+    });
+}
+
+QString Undecodable()
+{
+    return Fixture(QStringLiteral("unknown-codec.avi"), [](const QString& path) {
+        return RunFfmpeg(
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=64x64:rate=5:duration=1"), QStringLiteral("-c:v"),
+                QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                QStringLiteral("-vtag"), QStringLiteral("QMXX"), QStringLiteral("-f"),
+                QStringLiteral("avi") },
+            path);
+    });
+}
+
+} // namespace QmMediaFixtures

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Media clips for the engine tests, made on first use with ffmpeg and kept in
+// QmTestEnvironment::DataDir() (several test processes may ask at once: one makes the clip,
+// the others wait for it). Each returns the clip's path, or an empty text when it cannot be
+// made here (ffmpeg or an encoder missing): the caller skips.
+namespace QmMediaFixtures {
+// 640 × 480 at 25 frames per second, H.264, with an AAC sine tone; 3 seconds, MP4.
+QString VideoWithAudio();
+// A 440 Hz sine tone at a constant level, 10 seconds, 16-bit PCM WAV: no video, no frame rate.
+QString AudioTone();
+// 64 KiB of pseudo-random bytes, the same on every run.
+QString RandomBytes();
+// The first half of VideoWithAudio: its index, written at the end, is missing.
+QString TruncatedMp4();
+// An AVI whose only stream is video of a codec no decoder knows.
+QString Undecodable();
+} // namespace QmMediaFixtures
