@@ -59,3 +59,11 @@ QString FactoryOfClsid(const QUuid& clsid)
     gst_plugin_feature_list_free(features);
     return found;
 }
+
+TQmFilter CreateFilter(const QUuid& clsid)
+{
+    const QString factory = FactoryOfClsid(clsid);
+    if (factory.isEmpty())
+        return {};
+    return TQmFilter(gst_element_factory_make(factory.toUtf8().constData(), nullptr));
+}

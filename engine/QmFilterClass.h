@@ -4,6 +4,8 @@
 // under a namespace of the program's own, so stored user graphs keep the GUID text form and
 // stay valid across machines. The well-known identifiers stand for fixed factories.
 
+#include "engine/QmFilterGraph.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -18,3 +20,5 @@ QUuid ClsidOfFactory(const QString& factoryName);
 // The installed element factory the identifier stands for; empty when there is none.
 // Needs InitMediaFramework.
 QString FactoryOfClsid(const QUuid& clsid);
+// A new element of the class clsid (not yet in any graph); none when no factory makes it.
+TQmFilter CreateFilter(const QUuid& clsid);
