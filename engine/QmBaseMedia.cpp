@@ -1,0 +1,45 @@
+#include "engine/QmBaseMedia.h"
+
+#include "i18n/QmError.h"
+
+bool TQmEventWindow::event(QEvent* event)
+{
+    if (event->type() != WM_GRAPHNOTIFY)
+        return QObject::event(event);
+    if (const quintptr player = static_cast<TQmGraphNotifyEvent*>(event)->Param)
+        reinterpret_cast<TQmCustomPlayer*>(player)->ProcessGraphEvents();
+    return true;
+}
+
+TQmCustomPlayer::TQmCustomPlayer(QObject* owner)
+    : Owner(owner)
+    , EventWindow(std::make_unique<TQmEventWindow>())
+{
+    SetState(psClosed);
+    EventWindow->setObjectName(QStringLiteral("DSEventWnd"));
+}
+
+TQmCustomPlayer::~TQmCustomPlayer() = default;
+
+std::shared_ptr<IFilterGraph> TQmCustomPlayer::GetGraph() const
+{
+    return Graph ? Graph->GetGraphBuilder() : nullptr;
+}
+
+void TQmCustomPlayer::SetState(TQmPlayerState state)
+{
+    if (state == State)
+        return;
+    State = state;
+    if (OnStateChange)
+        OnStateChange(this);
+}
+
+void TQmCustomPlayer::RaiseError(const QString& text)
+{
+    if (OnError)
+        OnError(this, text);
+    throw EQmAbort();
+}
+
+void TQmCustomPlayer::GraphError(TQmCustomGraph*, const QString& text) { RaiseError(text); }
