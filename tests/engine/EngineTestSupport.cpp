@@ -4,6 +4,8 @@
 
 bool HasDecoderFor(const char* caps)
 {
+    if (!InitMediaFramework())
+        return false;
     GstCaps* wanted = gst_caps_from_string(caps);
     GList* decoders = gst_element_factory_list_get_elements(
         GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
@@ -17,6 +19,8 @@ bool HasDecoderFor(const char* caps)
 
 bool HasElement(const char* factory)
 {
+    if (!InitMediaFramework())
+        return false;
     GstElementFactory* found = gst_element_factory_find(factory);
     if (found)
         gst_object_unref(found);

@@ -1,0 +1,472 @@
+// The file player on real clips under Xvfb and PulseAudio: states and callbacks, transport,
+// time units, the video window in its owner, user filters, bad input and the volume.
+
+#include "engine/QmFilterClass.h"
+#include "engine/QmMedia.h"
+#include "i18n/QmError.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/MediaFixtures.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Timeout = 15000;
+
+#define QM_REQUIRE_VIDEO_CLIP(variable)                                                            \
+    QM_REQUIRE_DECODER("video/x-h264, stream-format=avc, alignment=au");                           \
+    QM_REQUIRE_DECODER("audio/mpeg, mpegversion=4, stream-format=raw");                            \
+    QM_REQUIRE_CLIP(variable, QmMediaFixtures::VideoWithAudio())
+
+class TTestPlayer : public TQmMDAPlayer {
+public:
+    using TQmCustomPlayer::EventWindow;
+    using TQmMDAPlayer::TQmMDAPlayer;
+};
+
+// A video panel that notes where it was pressed.
+class TPanel : public QWidget {
+public:
+    QList<QPoint> Presses;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { Presses << event->position().toPoint(); }
+};
+
+class PlayerTest : public testing::Test {
+protected:
+    void SetUp() override { Player = MakePlayer(); }
+
+    void TearDown() override
+    {
+        if (Player && Player->GetState() != psClosed)
+            Player->Close();
+        EXPECT_FALSE(OffGuiThread) << "a callback ran off the GUI thread";
+    }
+
+    std::unique_ptr<TTestPlayer> MakePlayer()
+    {
+        auto player = std::make_unique<TTestPlayer>(nullptr);
+        player->OnStateChange = [this](TQmCustomPlayer* sender) {
+            NoteThread();
+            States.push_back(sender->GetState());
+        };
+        player->OnGraphEvent = [this](int code, int, int) {
+            NoteThread();
+            Events.push_back(code);
+        };
+        player->OnError = [this](TQmCustomPlayer*, const QString& text) {
+            NoteThread();
+            Errors << text;
+        };
+        return player;
+    }
+
+    void NoteThread()
+    {
+        OffGuiThread
+            = OffGuiThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
+
+    bool WaitForEvent(int code)
+    {
+        return QTest::qWaitFor(
+            [&] { return std::find(Events.begin(), Events.end(), code) != Events.end(); }, Timeout);
+    }
+
+    std::unique_ptr<TTestPlayer> Player;
+    std::vector<TQmPlayerState> States;
+    std::vector<int> Events;
+    QStringList Errors;
+    bool OffGuiThread = false;
+};
+
+void FillList(
+    TQmGraphFilterList& list, std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    for (const auto& [name, factory] : entries) {
+        auto filter = std::make_unique<TQmGraphFilter>();
+        filter->Name = QString::fromUtf8(name);
+        filter->CLSID = ClsidOfFactory(QString::fromUtf8(factory));
+        list.Add(std::move(filter));
+    }
+}
+
+QWindow* VideoWindowOf(WId owner)
+{
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->objectName() == QLatin1String("VideoWindow") && window->parent()
+            && window->parent()->winId() == owner)
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PlayerTest, OpenFiresOneStateChangeAndReadsTheItem)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    EXPECT_EQ(Player->GetDuration(), -1);
+    EXPECT_EQ(Player->GetTimeDivisor(), 1.0);
+    Player->Open(clip, nullptr);
+    EXPECT_EQ(States, std::vector<TQmPlayerState> { psOpened });
+    EXPECT_EQ(Player->GetTimeDivisor(), 25.0);
+    EXPECT_EQ(Player->GetDuration(), 3);
+    EXPECT_EQ(Player->GetVideoWidth(), 640);
+    EXPECT_EQ(Player->GetVideoHeight(), 480);
+    EXPECT_DOUBLE_EQ(Player->GetAspectRatio(), 4.0 / 3.0);
+    EXPECT_TRUE(Player->HasVideo());
+    EXPECT_EQ(Player->GetPosition(), 0);
+    EXPECT_EQ(Player->GetVolume(), 100);
+    EXPECT_TRUE(Player->GetGraph());
+}
+
+TEST_F(PlayerTest, PlaysSeeksAndReportsTheEndAsEventOne)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    Player->Open(clip, nullptr);
+    Player->Play();
+    EXPECT_EQ(Player->GetState(), psPlaying);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
+    Player->Pause();
+    Player->SetPosition(2);
+    EXPECT_EQ(Player->GetPosition(), 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return StateOf(Player->GetGraph()->FindFilterByName(QStringLiteral("Video Renderer")))
+                == GST_STATE_PAUSED;
+        },
+        Timeout));
+    EXPECT_EQ(Player->GetPosition(), 2);
+
+    Player->Play();
+    ASSERT_TRUE(WaitForEvent(EC_COMPLETE));
+    EXPECT_EQ(Events, std::vector<int> { EC_COMPLETE });
+    // The end changes no state.
+    EXPECT_EQ(Player->GetState(), psPlaying);
+}
+
+TEST_F(PlayerTest, StopFromOpenedEndsStoppedAtTheStartWithOneStateChange)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    Player->Open(clip, nullptr);
+    Player->SetPosition(2);
+    States.clear();
+    Player->Stop();
+    EXPECT_EQ(States, std::vector<TQmPlayerState> { psStopped });
+    EXPECT_EQ(Player->GetPosition(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return StateOf(Player->GetGraph()->FindFilterByName(QStringLiteral("Video Renderer")))
+                == GST_STATE_PAUSED;
+        },
+        Timeout));
+    EXPECT_EQ(Player->GetPosition(), 0);
+    Player->Stop();
+    EXPECT_EQ(States.size(), 1u);
+}
+
+TEST_F(PlayerTest, TransportChangesTheStateWhereTheTableSays)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    Player->Open(tone, nullptr);
+    States.clear();
+    Player->Pause();
+    Player->Pause();
+    Player->Play();
+    Player->Play();
+    Player->TogglePlayPause();
+    Player->TogglePlayPause();
+    Player->Stop();
+    Player->TogglePlayPause();
+    Player->SetState(psPlaying);
+    EXPECT_EQ(States,
+        (std::vector<TQmPlayerState> {
+            psPaused, psPlaying, psPaused, psPlaying, psStopped, psPlaying }));
+
+    Player->Close();
+    EXPECT_EQ(Player->GetState(), psPlaying);
+    Player->Pause();
+    Player->Stop();
+    EXPECT_EQ(States.size(), 6u);
+    EXPECT_FALSE(Player->GetGraph());
+    EXPECT_EQ(Player->GetPosition(), -1);
+    EXPECT_EQ(Player->GetVolume(), -1);
+}
+
+TEST_F(PlayerTest, AnAudioFileCountsInMediaTimeAndHasNoPicture)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    Player->Open(tone, nullptr);
+    EXPECT_EQ(Player->GetTimeDivisor(), 10000000.0);
+    EXPECT_EQ(Player->GetDuration(), 10);
+    EXPECT_FALSE(Player->HasVideo());
+    EXPECT_EQ(Player->GetVideoWidth(), 0);
+    EXPECT_EQ(Player->GetVideoHeight(), 0);
+    EXPECT_DOUBLE_EQ(Player->GetAspectRatio(), 4.0 / 3.0);
+    Player->SetPosition(7);
+    EXPECT_EQ(Player->GetPosition(), 7);
+
+    Player->FitVideo();
+    int rect[4] = { -5, -5, -5, -5 };
+    Player->GetVideoRect(rect[0], rect[1], rect[2], rect[3]);
+    EXPECT_EQ(rect[0], -5);
+
+    Player->SetVolume(75);
+    EXPECT_EQ(Player->GetVolume(), 74);
+
+    int colors[5] = {};
+    Player->SetColorControls(1, 2, 3, 4, 5);
+    Player->GetColorControls(colors[0], colors[1], colors[2], colors[3], colors[4]);
+    EXPECT_EQ(std::vector<int>(colors, colors + 5), (std::vector<int> { 750, 10000, 0, 10000, 1 }));
+}
+
+TEST_F(PlayerTest, FitVideoLetterboxesAcrossTheOwnersWidth)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    QWidget window;
+    window.resize(1000, 1000);
+    TPanel* panel = new TPanel;
+    panel->setParent(&window);
+    panel->setGeometry(0, 0, 800, 800);
+    Player->SetOwnerWindow(panel->winId());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Player->Open(clip, nullptr);
+
+    struct TCase {
+        QSize Panel;
+        QRect Video;
+    };
+    for (const TCase& c :
+        { TCase { { 800, 800 }, { 0, 100, 800, 600 } }, TCase { { 800, 400 }, { 0, 0, 800, 400 } },
+            TCase { { 400, 600 }, { 0, 150, 400, 300 } } }) {
+        panel->resize(c.Panel);
+        Player->FitVideo();
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        Player->GetVideoRect(left, top, width, height);
+        EXPECT_EQ(QRect(left, top, width, height), c.Video)
+            << c.Panel.width() << "x" << c.Panel.height();
+    }
+}
+
+TEST_F(PlayerTest, TheVideoWindowLivesInTheOwnerAndPassesThePointerOn)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    TPanel panel;
+    panel.resize(640, 480);
+    Player->SetOwnerWindow(panel.winId());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    Player->Open(clip, nullptr);
+    Player->FitVideo();
+    Player->Play();
+
+    QWindow* video = VideoWindowOf(panel.winId());
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return video->isExposed(); }, Timeout));
+    QTest::mouseClick(video, Qt::LeftButton, {}, QPoint(10, 20));
+    EXPECT_EQ(panel.Presses, QList<QPoint> { QPoint(10, 20) });
+
+    Player->HideCursor(true);
+    EXPECT_TRUE(Player->IsCursorHidden());
+    EXPECT_EQ(video->cursor().shape(), Qt::BlankCursor);
+    Player->HideCursor(false);
+    EXPECT_FALSE(Player->IsCursorHidden());
+    Player->SetVideoVisible(false);
+    EXPECT_FALSE(video->isVisible());
+
+    Player->SetOwnerWindow(0);
+    auto window = Player->GetGraph()->QueryInterface<IVideoWindow>();
+    WId owner = 1;
+    WId drain = 1;
+    int style = 1;
+    EXPECT_TRUE(window->get_Owner(owner) && window->get_MessageDrain(drain)
+        && window->get_WindowStyle(style));
+    EXPECT_EQ(owner, 0u);
+    EXPECT_EQ(drain, 0u);
+    EXPECT_EQ(style, 0);
+    EXPECT_FALSE(VideoWindowOf(panel.winId()));
+}
+
+TEST_F(PlayerTest, UserFiltersReachThePipelineUnderTheirNames)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    TQmGraphFilterList filters;
+    FillList(filters, { { "Mirror", "videoflip" } });
+    Player->Open(clip, &filters);
+    const TQmFilter mirror = Player->GetGraph()->FindFilterByName(QStringLiteral("Mirror"));
+    ASSERT_TRUE(mirror);
+    EXPECT_EQ(PeerFilterName(PinNamed(mirror, "src")), QStringLiteral("Video Renderer"));
+    EXPECT_EQ(StateOf(mirror), GST_STATE_PAUSED);
+}
+
+TEST_F(PlayerTest, ADuplicateFilterNameIsAnErrorOfItsOwn)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    TQmGraphFilterList filters;
+    FillList(filters, { { "Mirror", "videoflip" }, { "MIRROR", "gamma" } });
+    try {
+        Player->Open(clip, &filters);
+        FAIL() << "no error";
+    } catch (const EQmError& error) {
+        EXPECT_EQ(error.Message, QStringLiteral("Filter \"MIRROR\" already exists!"));
+    }
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(Player->GetState(), psClosed);
+    EXPECT_FALSE(Player->GetGraph());
+}
+
+TEST_F(PlayerTest, BadInputIsReportedAndLeavesNothingBehind)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    QM_REQUIRE_CLIP(random, QmMediaFixtures::RandomBytes());
+    QM_REQUIRE_CLIP(truncated, QmMediaFixtures::TruncatedMp4());
+    QM_REQUIRE_CLIP(undecodable, QmMediaFixtures::Undecodable());
+    const QString missing = clip + QStringLiteral(".missing");
+    for (const QString& file : { missing, random, truncated, undecodable }) {
+        auto player = MakePlayer();
+        Errors.clear();
+        EXPECT_THROW(player->Open(file, nullptr), EQmAbort) << file.toStdString();
+        EXPECT_EQ(Errors, QStringList { QStringLiteral("Failed to render Graph!") });
+        EXPECT_EQ(player->GetState(), psClosed);
+        EXPECT_FALSE(player->GetGraph());
+    }
+    EXPECT_TRUE(States.empty());
+
+    Player->Open(clip, nullptr);
+    EXPECT_EQ(States, std::vector<TQmPlayerState> { psOpened });
+}
+
+TEST_F(PlayerTest, EachNotificationTakesOneEventAndExceptionsStayInside)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    // A notification without a player does nothing.
+    QCoreApplication::postEvent(
+        Player->EventWindow.get(), new TQmGraphNotifyEvent(WM_GRAPHNOTIFY, 0));
+    QCoreApplication::processEvents();
+
+    Player->Open(tone, nullptr);
+    Player->OnGraphEvent = [this](int code, int, int) {
+        Events.push_back(code);
+        throw std::runtime_error("the receiver fails");
+    };
+    Player->SetPosition(9);
+    Player->Play();
+    ASSERT_TRUE(WaitForEvent(EC_COMPLETE));
+    EXPECT_EQ(Events, std::vector<int> { EC_COMPLETE });
+}
+
+namespace {
+
+// Reads the level of what the null sink plays from its monitor.
+class TLevelMeter {
+public:
+    explicit TLevelMeter(const QString& monitor)
+    {
+        const QByteArray description = "pulsesrc device=" + monitor.toUtf8()
+            + " ! audioconvert ! level interval=50000000 ! fakesink sync=false";
+        Pipeline = gst_parse_launch(description.constData(), nullptr);
+        gst_element_set_state(Pipeline, GST_STATE_PLAYING);
+        Bus = gst_element_get_bus(Pipeline);
+    }
+    ~TLevelMeter()
+    {
+        gst_element_set_state(Pipeline, GST_STATE_NULL);
+        gst_object_unref(Bus);
+        gst_object_unref(Pipeline);
+    }
+
+    // The mean RMS level in dB over count measurements from now on.
+    double Measure(int count)
+    {
+        std::vector<double> levels;
+        while (GstMessage* old = gst_bus_pop_filtered(Bus, GST_MESSAGE_ELEMENT))
+            gst_message_unref(old);
+        const bool measured = QTest::qWaitFor(
+            [&] {
+                while (GstMessage* message = gst_bus_pop_filtered(Bus, GST_MESSAGE_ELEMENT)) {
+                    const GstStructure* s = gst_message_get_structure(message);
+                    if (gst_structure_has_name(s, "level")) {
+                        const auto* channels = static_cast<const GValueArray*>(
+                            g_value_get_boxed(gst_structure_get_value(s, "rms")));
+                        if (channels && channels->n_values > 0)
+                            levels.push_back(g_value_get_double(&channels->values[0]));
+                    }
+                    gst_message_unref(message);
+                }
+                return static_cast<int>(levels.size()) >= count;
+            },
+            Timeout);
+        if (!measured || levels.empty())
+            return 0;
+        double sum = 0;
+        for (double level : levels)
+            sum += std::max(level, -200.0);
+        return sum / levels.size();
+    }
+
+private:
+    GstElement* Pipeline;
+    GstBus* Bus;
+};
+
+QString Pactl(const QStringList& args)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), args);
+    pactl.waitForFinished(10000);
+    return pactl.exitCode() == 0 ? QString::fromUtf8(pactl.readAllStandardOutput()).trimmed()
+                                 : QString();
+}
+
+} // namespace
+
+TEST_F(PlayerTest, TheVolumeChangesTheLevelThatReachesTheSink)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    if (!HasElement("pulsesrc") || !HasElement("level"))
+        GTEST_SKIP() << "pulsesrc or level missing";
+    // A sink of this test's own, so that no other test's sound mixes in.
+    const QString sink = QStringLiteral("qm_volume_%1").arg(QCoreApplication::applicationPid());
+    const QString module = Pactl({ QStringLiteral("load-module"),
+        QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + sink });
+    if (module.isEmpty())
+        GTEST_SKIP() << "no PulseAudio server";
+    qputenv("PULSE_SINK", sink.toUtf8());
+    {
+        TLevelMeter meter(sink + QStringLiteral(".monitor"));
+        Player->Open(tone, nullptr);
+        Player->SetVolume(100);
+        Player->Play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
+        meter.Measure(10); // what was buffered before
+        const double full = meter.Measure(10);
+        Player->SetVolume(50);
+        meter.Measure(10);
+        const double half = meter.Measure(10);
+        Player->SetVolume(0);
+        meter.Measure(10);
+        const double silent = meter.Measure(10);
+        Player->Close();
+
+        // -0.22 dB and -15.27 dB: 15.05 dB apart.
+        EXPECT_GT(full, -40.0);
+        EXPECT_NEAR(full - half, 15.05, 1.0) << full << " " << half;
+        EXPECT_LT(silent, -90.0);
+    }
+    qunsetenv("PULSE_SINK");
+    Pactl({ QStringLiteral("unload-module"), module });
+}
