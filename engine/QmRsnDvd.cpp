@@ -1,0 +1,511 @@
+#include "engine/QmRsnDvd.h"
+
+#include "engine/QmEngineLog.h"
+
+#include <QFile>
+
+#include <gst/video/video.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The source creates these formats too; registering them first gives the same ids to both.
+GstFormat TitleFormat()
+{
+    static const GstFormat format = gst_format_register("title", "DVD title");
+    return format;
+}
+
+GstFormat ChapterFormat()
+{
+    static const GstFormat format = gst_format_register("chapter", "DVD chapter");
+    return format;
+}
+
+// rsndvdbin's private downstream events, sent by its source child, read by its demuxer and by
+// dvdspu: "dvd-lang-codes" (the streams of the cell: audio-N-stream, subpicture-N-stream with
+// the physical stream number of logical stream N) at every cell change, then
+// "dvd-set-audio-track" (logical-id) and, when it changed, "dvd-set-subpicture-track"
+// (physical-id, forced-only: subpictures off but for forced ones).
+constexpr char DvdEventName[] = "application/x-gst-dvd";
+// Marks the events this module makes, so that its own probe lets them pass.
+constexpr char OwnField[] = "qm-choice";
+
+GstPadTemplate* AudioTemplate()
+{
+    static GstStaticPadTemplate audio = GST_STATIC_PAD_TEMPLATE(
+        "audio", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("audio/x-raw(ANY)"));
+    return gst_static_pad_template_get(&audio);
+}
+
+GstEvent* AudioEvent(int stream)
+{
+    // The demuxer looks the audio stream up by physical-id as if it were the logical number.
+    return gst_event_new_custom(GST_EVENT_CUSTOM_DOWNSTREAM,
+        gst_structure_new(DvdEventName, "event", G_TYPE_STRING, "dvd-set-audio-track", "logical-id",
+            G_TYPE_INT, stream, "physical-id", G_TYPE_INT, stream, OwnField, G_TYPE_BOOLEAN, TRUE,
+            nullptr));
+}
+
+GstEvent* SubpictureEvent(GstEventType type, int physical, bool hidden)
+{
+    return gst_event_new_custom(type,
+        gst_structure_new(DvdEventName, "event", G_TYPE_STRING, "dvd-set-subpicture-track",
+            "logical-id", G_TYPE_INT, physical, "physical-id", G_TYPE_INT, physical, "forced-only",
+            G_TYPE_BOOLEAN, hidden, OwnField, G_TYPE_BOOLEAN, TRUE, nullptr));
+}
+
+bool LinkTo(GstPad* pad, GstElement* element, const char* sinkName)
+{
+    TQmGstPtr<GstPad> sink(gst_element_get_static_pad(element, sinkName));
+    return sink && gst_pad_link(pad, sink.get()) == GST_PAD_LINK_OK;
+}
+
+} // namespace
+
+TQmRsnDvd::TQmRsnDvd(const QString& device)
+{
+    gst_segment_init(&FSegment, GST_FORMAT_TIME);
+    TitleFormat();
+    ChapterFormat();
+    auto navigator = TakeRef(gst_element_factory_make("rsndvdbin", nullptr));
+    auto overlay = TakeRef(gst_element_factory_make("dvdspu", nullptr));
+    if (!navigator || !overlay) {
+        qCWarning(lcEngine) << "The DVD elements rsndvdbin and dvdspu are not both installed";
+        return;
+    }
+    FNavigator = std::move(navigator);
+    FOverlay = std::move(overlay);
+    g_object_set(FNavigator.get(), "device", QFile::encodeName(device).constData(), nullptr);
+    FBin = TakeRef(gst_bin_new(nullptr));
+    gst_bin_add_many(GST_BIN(FBin.get()), FNavigator.get(), FOverlay.get(), nullptr);
+
+    TQmGstPtr<GstPad> picture(gst_element_get_static_pad(FOverlay.get(), "src"));
+    gst_element_add_pad(FBin.get(), gst_ghost_pad_new("video", picture.get()));
+    TQmGstPtr<GstPadTemplate> audio(AudioTemplate());
+    gst_element_add_pad(
+        FBin.get(), gst_ghost_pad_new_no_target_from_template("audio", audio.get()));
+
+    g_signal_connect(FNavigator.get(), "element-added", G_CALLBACK(OnElementAdded), this);
+    g_signal_connect(FNavigator.get(), "element-removed", G_CALLBACK(OnElementRemoved), this);
+    g_signal_connect(FNavigator.get(), "pad-added", G_CALLBACK(OnPadAdded), this);
+}
+
+TQmRsnDvd::~TQmRsnDvd()
+{
+    // The pipeline is in NULL by now: rsndvdbin has dropped its children and pads, and with
+    // them the probes.
+    if (FNavigator)
+        g_signal_handlers_disconnect_by_data(FNavigator.get(), this);
+}
+
+void TQmRsnDvd::OnElementAdded(GstBin*, GstElement* element, gpointer self)
+{
+    // The thread that starts the pipeline: rsndvdbin makes its children anew on every start.
+    if (std::strcmp(G_OBJECT_TYPE_NAME(element), "resinDvdSrc") != 0)
+        return;
+    auto* dvd = static_cast<TQmRsnDvd*>(self);
+    // Without fast start the disc's first-play program runs, as a player's should.
+    g_object_set(element, "fast-start", FALSE, nullptr);
+    TQmGstPtr<GstPad> output(gst_element_get_static_pad(element, "src"));
+    gst_pad_add_probe(output.get(),
+        static_cast<GstPadProbeType>(
+            GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+        OnSourceData, dvd, nullptr);
+    std::lock_guard guard(dvd->FLock);
+    dvd->FSource = AddRef(element);
+    dvd->FSubpicturePhysical.clear();
+    dvd->FAudioCount = 0;
+    dvd->FDiscAudio = -1;
+    dvd->FDiscSubpicture = -1;
+    dvd->FDiscHidden = false;
+    dvd->FStill = false;
+    dvd->FAudio = dvd->FSubpicture = dvd->FHidden = -1;
+    dvd->FAudioPending = dvd->FSubpicturePending = false;
+}
+
+void TQmRsnDvd::OnElementRemoved(GstBin*, GstElement* element, gpointer self)
+{
+    // The thread that stops the pipeline.
+    auto* dvd = static_cast<TQmRsnDvd*>(self);
+    std::lock_guard guard(dvd->FLock);
+    if (dvd->FSource.get() == element)
+        dvd->FSource.reset();
+}
+
+void TQmRsnDvd::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
+{
+    // Streaming thread: links the new stream inside the bin.
+    auto* dvd = static_cast<TQmRsnDvd*>(self);
+    const char* name = GST_PAD_NAME(pad);
+    bool linked = false;
+    if (std::strcmp(name, "video") == 0) {
+        gst_pad_add_probe(pad,
+            static_cast<GstPadProbeType>(
+                GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+            OnVideoData, dvd, nullptr);
+        linked = LinkTo(pad, dvd->FOverlay.get(), "video");
+    } else if (std::strcmp(name, "subpicture") == 0) {
+        linked = LinkTo(pad, dvd->FOverlay.get(), "subpicture");
+    } else if (std::strcmp(name, "audio") == 0) {
+        TQmGstPtr<GstPad> audio(gst_element_get_static_pad(dvd->FBin.get(), "audio"));
+        linked = gst_ghost_pad_set_target(GST_GHOST_PAD(audio.get()), pad);
+    }
+    if (!linked)
+        qCWarning(lcEngine) << "The DVD stream" << name << "cannot be linked";
+}
+
+GstPadProbeReturn TQmRsnDvd::OnSourceData(GstPad* pad, GstPadProbeInfo* info, gpointer self)
+{
+    // Streaming thread of the DVD source.
+    auto* dvd = static_cast<TQmRsnDvd*>(self);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        dvd->InjectChoices(pad);
+        return GST_PAD_PROBE_OK;
+    }
+    return dvd->SourceEvent(info);
+}
+
+GstPadProbeReturn TQmRsnDvd::SourceEvent(GstPadProbeInfo* info)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    gboolean still = FALSE;
+    if (gst_video_event_parse_still_frame(event, &still)) {
+        std::lock_guard guard(FLock);
+        FStill = still;
+        return GST_PAD_PROBE_OK;
+    }
+    const GstEventType type = GST_EVENT_TYPE(event);
+    const GstStructure* data = gst_event_get_structure(event);
+    if ((type != GST_EVENT_CUSTOM_DOWNSTREAM && type != GST_EVENT_CUSTOM_DOWNSTREAM_OOB) || !data
+        || !gst_structure_has_name(data, DvdEventName) || gst_structure_has_field(data, OwnField))
+        return GST_PAD_PROBE_OK;
+    const char* kind = gst_structure_get_string(data, "event");
+    if (!kind)
+        return GST_PAD_PROBE_OK;
+
+    std::lock_guard guard(FLock);
+    if (std::strcmp(kind, "dvd-lang-codes") == 0) {
+        FAudioCount = 0;
+        while (gst_structure_has_field(
+            data, QByteArray("audio-" + QByteArray::number(FAudioCount) + "-stream").constData()))
+            ++FAudioCount;
+        FSubpicturePhysical.clear();
+        int physical = 0;
+        while (gst_structure_get_int(data,
+            QByteArray("subpicture-" + QByteArray::number(FSubpicturePhysical.size()) + "-stream")
+                .constData(),
+            &physical))
+            FSubpicturePhysical.push_back(physical);
+        // A choice the new cell cannot play is dropped.
+        if (FAudio >= FAudioCount)
+            FAudio = -1;
+        if (FSubpicture >= static_cast<int>(FSubpicturePhysical.size()))
+            FSubpicture = -1;
+        return GST_PAD_PROBE_OK;
+    }
+
+    GstStructure* changed = nullptr;
+    if (std::strcmp(kind, "dvd-set-audio-track") == 0) {
+        int stream = 0;
+        if (!gst_structure_get_int(data, "logical-id", &stream))
+            return GST_PAD_PROBE_OK;
+        // The disc chose a stream of its own (its audio menu): that wins over the user's.
+        if (FDiscAudio >= 0 && stream != FDiscAudio)
+            FAudio = -1;
+        FDiscAudio = stream;
+        if (FAudio >= 0 && FAudio != stream) {
+            changed = gst_structure_copy(data);
+            gst_structure_set(changed, "logical-id", G_TYPE_INT, FAudio, "physical-id", G_TYPE_INT,
+                FAudio, nullptr);
+        }
+    } else if (std::strcmp(kind, "dvd-set-subpicture-track") == 0) {
+        int physical = 0;
+        gboolean hidden = FALSE;
+        if (!gst_structure_get_int(data, "physical-id", &physical)
+            || !gst_structure_get_boolean(data, "forced-only", &hidden))
+            return GST_PAD_PROBE_OK;
+        if (FDiscSubpicture >= 0 && (physical != FDiscSubpicture || bool(hidden) != FDiscHidden))
+            FSubpicture = FHidden = -1;
+        FDiscSubpicture = physical;
+        FDiscHidden = hidden;
+        int wanted = 0;
+        bool wantHidden = false;
+        if (SubpictureChoice(wanted, wantHidden)
+            && (wanted != physical || wantHidden != bool(hidden))) {
+            changed = gst_structure_copy(data);
+            gst_structure_set(changed, "physical-id", G_TYPE_INT, wanted, "forced-only",
+                G_TYPE_BOOLEAN, wantHidden, nullptr);
+        }
+    }
+    if (changed) {
+        GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_custom(type, changed);
+        gst_event_unref(event);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+bool TQmRsnDvd::SubpictureChoice(int& physical, bool& hidden) const
+{
+    if (FSubpicture < 0 && FHidden < 0)
+        return false;
+    physical = FSubpicture >= 0 ? FSubpicturePhysical[FSubpicture] : std::max(FDiscSubpicture, 0);
+    hidden = FHidden >= 0 ? FHidden == 1 : FDiscHidden;
+    return true;
+}
+
+void TQmRsnDvd::InjectChoices(GstPad* pad)
+{
+    // Streaming thread, between two buffers: the serialized audio event keeps its place in the
+    // data; the subpicture event goes out of band, so dvdspu applies it at once. Sent without
+    // the lock, which the probe takes when they pass.
+    int audio = -1;
+    int physical = 0;
+    bool hidden = false;
+    bool subpicture = false;
+    {
+        std::lock_guard guard(FLock);
+        if (FAudioPending && FAudio >= 0)
+            audio = FAudio;
+        if (FSubpicturePending)
+            subpicture = SubpictureChoice(physical, hidden);
+        FAudioPending = FSubpicturePending = false;
+    }
+    if (audio >= 0)
+        gst_pad_push_event(pad, AudioEvent(audio));
+    if (subpicture)
+        gst_pad_push_event(pad, SubpictureEvent(GST_EVENT_CUSTOM_DOWNSTREAM_OOB, physical, hidden));
+}
+
+GstPadProbeReturn TQmRsnDvd::OnVideoData(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    // Streaming thread of the DVD video. After a seamless title change the demuxer's segment
+    // keeps counting from the last flushing seek; the first picture after each segment tells
+    // by how much.
+    auto* dvd = static_cast<TQmRsnDvd*>(self);
+    std::lock_guard guard(dvd->FLock);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (dvd->FSegmentFresh && GST_BUFFER_PTS_IS_VALID(buffer)) {
+            const guint64 streamTime = gst_segment_to_stream_time(
+                &dvd->FSegment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+            if (streamTime != GST_CLOCK_TIME_NONE) {
+                dvd->FTitleOffset
+                    = static_cast<gint64>(streamTime) - static_cast<gint64>(dvd->FSegment.time);
+                dvd->FSegmentFresh = false;
+            }
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        if (segment->format == GST_FORMAT_TIME) {
+            gst_segment_copy_into(segment, &dvd->FSegment);
+            dvd->FSegmentFresh = true;
+        }
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        GstVideoInfo video;
+        if (gst_video_info_from_caps(&video, caps)) {
+            dvd->FVideo = { video.width, video.height, video.par_n, video.par_d,
+                video.fps_d > 0 ? static_cast<int>(std::lround(double(video.fps_n) / video.fps_d))
+                                : 0 };
+        }
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+TQmGstPtr<GstElement> TQmRsnDvd::Source() const
+{
+    std::lock_guard guard(FLock);
+    return AddRef(FSource.get());
+}
+
+bool TQmRsnDvd::Location(int& title, int& chapter) const
+{
+    TQmGstPtr<GstElement> source = Source();
+    if (!source)
+        return false;
+    // The source cannot tell in a menu the first-play program went to, nor while it is
+    // stalled: neither is a title.
+    gint64 t = 0;
+    gint64 c = 0;
+    if (!gst_element_query_position(source.get(), TitleFormat(), &t) || t < 1
+        || !gst_element_query_position(source.get(), ChapterFormat(), &c)) {
+        title = chapter = 0;
+        return true;
+    }
+    title = static_cast<int>(t);
+    chapter = static_cast<int>(c);
+    return true;
+}
+
+bool TQmRsnDvd::Angles(int& current, int& count) const
+{
+    TQmGstPtr<GstElement> source = Source();
+    TQmQueryPtr query(gst_navigation_query_new_angles());
+    guint cur = 0;
+    guint n = 0;
+    if (!source || !gst_element_query(source.get(), query.get())
+        || !gst_navigation_query_parse_angles(query.get(), &cur, &n))
+        return false;
+    current = static_cast<int>(cur);
+    count = static_cast<int>(n);
+    return true;
+}
+
+bool TQmRsnDvd::TitlePosition(gint64& position) const
+{
+    if (!FBin)
+        return false;
+    TQmGstPtr<GstElement> pipeline(GST_ELEMENT(gst_element_get_parent(FBin.get())));
+    gint64 raw = 0;
+    if (!pipeline || !gst_element_query_position(pipeline.get(), GST_FORMAT_TIME, &raw) || raw < 0)
+        return false;
+    position = std::max<gint64>(raw - FTitleOffset, 0);
+    return true;
+}
+
+bool TQmRsnDvd::VideoFormat(int& width, int& height, int& aspectX, int& aspectY, int& rate) const
+{
+    std::lock_guard guard(FLock);
+    if (FVideo.Width <= 0 || FVideo.Height <= 0)
+        return false;
+    width = FVideo.Width;
+    height = FVideo.Height;
+    aspectX = FVideo.AspectX;
+    aspectY = FVideo.AspectY;
+    rate = FVideo.Rate;
+    return true;
+}
+
+int TQmRsnDvd::AudioStream() const
+{
+    std::lock_guard guard(FLock);
+    return FAudio >= 0 ? FAudio : std::max(FDiscAudio, 0);
+}
+
+int TQmRsnDvd::SubpictureStream() const
+{
+    std::lock_guard guard(FLock);
+    if (FSubpicture >= 0)
+        return FSubpicture;
+    const auto found
+        = std::find(FSubpicturePhysical.begin(), FSubpicturePhysical.end(), FDiscSubpicture);
+    return found == FSubpicturePhysical.end()
+        ? 0
+        : static_cast<int>(found - FSubpicturePhysical.begin());
+}
+
+bool TQmRsnDvd::SubpicturesHidden() const
+{
+    std::lock_guard guard(FLock);
+    return FHidden >= 0 ? FHidden == 1 : FDiscHidden;
+}
+
+void TQmRsnDvd::SelectAudio(int stream)
+{
+    std::lock_guard guard(FLock);
+    if (stream < 0 || stream >= FAudioCount)
+        return;
+    FAudio = stream;
+    FAudioPending = true;
+}
+
+void TQmRsnDvd::SelectSubpicture(int stream)
+{
+    std::lock_guard guard(FLock);
+    if (stream < 0 || stream >= static_cast<int>(FSubpicturePhysical.size()))
+        return;
+    FSubpicture = stream;
+    FSubpicturePending = true;
+}
+
+void TQmRsnDvd::ShowSubpictures(bool shown)
+{
+    std::lock_guard guard(FLock);
+    FHidden = shown ? 0 : 1;
+    FSubpicturePending = true;
+}
+
+bool TQmRsnDvd::SendToSource(GstEvent* event)
+{
+    // Straight to the source, so it acts once; through the pipeline every sink would pass it
+    // on, and the video path's scalers would move the pointer.
+    TQmGstPtr<GstElement> source = Source();
+    TQmGstPtr<GstPad> output(source ? gst_element_get_static_pad(source.get(), "src") : nullptr);
+    if (!output) {
+        gst_event_unref(event);
+        return false;
+    }
+    return gst_pad_send_event(output.get(), event);
+}
+
+bool TQmRsnDvd::SendCommand(GstNavigationCommand command)
+{
+    return SendToSource(gst_navigation_event_new_command(command));
+}
+
+bool TQmRsnDvd::MouseMove(int x, int y)
+{
+    return SendToSource(gst_navigation_event_new_mouse_move(x, y, GST_NAVIGATION_MODIFIER_NONE));
+}
+
+bool TQmRsnDvd::MouseRelease(int x, int y)
+{
+    // The source acts on the release of the first button only.
+    return SendToSource(
+        gst_navigation_event_new_mouse_button_release(1, x, y, GST_NAVIGATION_MODIFIER_NONE));
+}
+
+bool TQmRsnDvd::Seek(GstFormat format, gint64 value)
+{
+    // Straight to the source, as it sends its own jumps: through the pipeline each sink would
+    // pass the seek up, and the second flush would drop what the first jump sent, such as the
+    // new title's subpicture colours.
+    TQmGstPtr<GstElement> source = Source();
+    return source
+        && gst_element_seek(source.get(), 1.0, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+            value, GST_SEEK_TYPE_NONE, -1);
+}
+
+bool TQmRsnDvd::InTitle(int title) const
+{
+    int current = 0;
+    int chapter = 0;
+    std::unique_lock guard(FLock);
+    const bool still = FStill;
+    guard.unlock();
+    return !still && Location(current, chapter) && current == title;
+}
+
+bool TQmRsnDvd::LeaveStill()
+{
+    // libdvdnav's title and chapter jumps leave its still flag set, and the source then spins
+    // or waits for ever; a menu call clears it, and the jump right after it works.
+    int current = 0;
+    int chapter = 0;
+    std::unique_lock guard(FLock);
+    const bool still = FStill;
+    guard.unlock();
+    if (!still && Location(current, chapter) && current > 0)
+        return true;
+    return SendCommand(GST_NAVIGATION_COMMAND_DVD_TITLE_MENU);
+}
+
+bool TQmRsnDvd::SeekTitle(int title) { return LeaveStill() && Seek(TitleFormat(), title); }
+
+bool TQmRsnDvd::SeekChapter(int title, int chapter)
+{
+    return (InTitle(title) || SeekTitle(title)) && Seek(ChapterFormat(), chapter);
+}
+
+bool TQmRsnDvd::SeekTime(int title, gint64 position)
+{
+    return (InTitle(title) || SeekTitle(title)) && Seek(GST_FORMAT_TIME, position);
+}

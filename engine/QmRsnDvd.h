@@ -1,0 +1,116 @@
+#pragma once
+
+// Private to the engine. Everything the program knows about the insides of GStreamer's DVD
+// source rsndvdbin (resindvd 1.22) is kept in this module and nowhere else: the type and pads
+// of its source child, the private events through which it chooses the audio and subpicture
+// streams, how its demuxer stamps time after a seamless title change, and the libdvdnav still
+// that makes a seek hang. None of this is API: the DVD tests show when an upgrade changes it.
+//
+// Threads: queries may come from any thread. Commands may wait for the streaming threads, so
+// they belong on a thread that may wait, not the GUI thread. The pad probes run on streaming
+// threads and share state with the rest only under FLock.
+
+#include "engine/QmGstPtr.h"
+
+#include <QString>
+
+#include <gst/video/navigation.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class TQmRsnDvd {
+public:
+    // The navigator for the volume at device: rsndvdbin, with dvdspu drawing subpictures and
+    // button highlights over its video, in one bin whose source pads "video" (raw video) and
+    // "audio" (raw audio) exist from the start; streams flow once it plays. The disc's own
+    // first-play program runs when it starts.
+    explicit TQmRsnDvd(const QString& device);
+    ~TQmRsnDvd();
+    TQmRsnDvd(const TQmRsnDvd&) = delete;
+    TQmRsnDvd& operator=(const TQmRsnDvd&) = delete;
+
+    // The bin, or none when rsndvdbin or dvdspu is not installed. Put it into a pipeline: the
+    // seeks go to that pipeline.
+    GstElement* Element() const { return FBin.get(); }
+
+    // The navigator's title and chapter, 0 outside a title (menus); false before it started.
+    // They run about a second ahead of the picture: they follow the disc's reading.
+    bool Location(int& title, int& chapter) const;
+    bool Angles(int& current, int& count) const;
+    // Nanoseconds into the current title, as the picture shows it.
+    bool TitlePosition(gint64& position) const;
+    // The decoded video: storage size, pixel aspect ratio and frames per second (rounded).
+    bool VideoFormat(int& width, int& height, int& aspectX, int& aspectY, int& rate) const;
+    // The streams as chosen now: by the user through Select… or else by the disc.
+    int AudioStream() const;
+    int SubpictureStream() const;
+    bool SubpicturesHidden() const;
+
+    // Commands. A title, chapter or time seek from a menu or a still first leaves the still
+    // (libdvdnav would spin in it); chapters and times are sought only inside title.
+    bool SeekTitle(int title);
+    bool SeekChapter(int title, int chapter);
+    bool SeekTime(int title, gint64 position);
+    bool SendCommand(GstNavigationCommand command);
+    // (x, y) in the disc's video pixels.
+    bool MouseMove(int x, int y);
+    bool MouseRelease(int x, int y);
+    // The choices hold until the disc itself chooses another stream or the title lacks it.
+    // They reach the streams with the next data, at once for subpictures.
+    void SelectAudio(int stream);
+    void SelectSubpicture(int stream);
+    void ShowSubpictures(bool shown);
+
+private:
+    struct TVideo {
+        int Width = 0;
+        int Height = 0;
+        int AspectX = 1;
+        int AspectY = 1;
+        int Rate = 0;
+    };
+
+    TQmGstPtr<GstElement> Source() const;
+    bool Seek(GstFormat format, gint64 value);
+    // In title, outside a still: a chapter or time seek can go ahead.
+    bool InTitle(int title) const;
+    bool LeaveStill();
+    bool SendToSource(GstEvent* event);
+    // Chooses the subpicture event to send for the user's choice; false when there is none.
+    bool SubpictureChoice(int& physical, bool& hidden) const;
+
+    static void OnElementAdded(GstBin* bin, GstElement* element, gpointer self);
+    static void OnElementRemoved(GstBin* bin, GstElement* element, gpointer self);
+    static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
+    static GstPadProbeReturn OnSourceData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnVideoData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    GstPadProbeReturn SourceEvent(GstPadProbeInfo* info);
+    void InjectChoices(GstPad* pad);
+
+    TQmGstPtr<GstElement> FBin;
+    TQmGstPtr<GstElement> FNavigator; // rsndvdbin
+    TQmGstPtr<GstElement> FOverlay; // dvdspu
+
+    mutable std::mutex FLock;
+    TQmGstPtr<GstElement> FSource; // rsndvdbin's source child, recreated on every start
+    // From the source's events.
+    std::vector<int> FSubpicturePhysical; // by logical stream number
+    int FAudioCount = 0;
+    int FDiscAudio = 0;
+    int FDiscSubpicture = 0; // physical
+    bool FDiscHidden = false;
+    bool FStill = false;
+    // The user's choices; -1 when the disc's stand.
+    int FAudio = -1;
+    int FSubpicture = -1; // logical
+    int FHidden = -1;
+    bool FAudioPending = false;
+    bool FSubpicturePending = false;
+    // From the video stream.
+    GstSegment FSegment;
+    bool FSegmentFresh = false;
+    std::atomic<gint64> FTitleOffset { 0 };
+    TVideo FVideo;
+};

@@ -1,0 +1,82 @@
+#include "engine/QmDVDVolume.h"
+#include "tests/engine/DVDTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Languages(const QList<TQmDVDStream>& streams)
+{
+    QStringList languages;
+    for (const TQmDVDStream& stream : streams)
+        languages << stream.Language;
+    return languages;
+}
+
+// Chapter starts as the disc's cells put them (dvdauthor moves them to the next VOBU), within a
+// frame.
+void ExpectStarts(const QList<qint64>& actual, const QList<qint64>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 34) << "chapter " << i + 1;
+}
+
+} // namespace
+
+TEST(DVDVolumeTest, ReadsTitlesChaptersAnglesAndStreams)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    TQmDVDVolume volume;
+    ASSERT_TRUE(volume.Read(folder));
+    ASSERT_EQ(volume.Titles.size(), 2);
+
+    const TQmDVDTitle& first = volume.Titles[0];
+    ExpectStarts(first.ChapterStarts, { 0, 4800, 10200, 15000 });
+    EXPECT_NEAR(first.Length, 20000, 100);
+    EXPECT_EQ(first.Angles, 1);
+    EXPECT_EQ(Languages(first.AudioStreams), QStringList({ "fr", "en" }));
+    EXPECT_EQ(Languages(first.SubpictureStreams), QStringList({ "fr", "en" }));
+    EXPECT_EQ(AvailableStreams(first.AudioStreams), 2);
+    EXPECT_EQ(AvailableStreams(first.SubpictureStreams), 2);
+
+    // Title 2 has no subpicture packets: the title set declares two languages, its program
+    // chain enables none.
+    const TQmDVDTitle& second = volume.Titles[1];
+    ExpectStarts(second.ChapterStarts, { 0, 4200, 7800 });
+    EXPECT_NEAR(second.Length, 12000, 100);
+    EXPECT_EQ(AvailableStreams(second.AudioStreams), 2);
+    EXPECT_EQ(second.SubpictureStreams.size(), 2);
+    EXPECT_EQ(AvailableStreams(second.SubpictureStreams), 0);
+}
+
+TEST(DVDVolumeTest, TheVideoTsFolderItselfNamesTheVolume)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    TQmDVDVolume volume;
+    ASSERT_TRUE(volume.Read(folder + QStringLiteral("/VIDEO_TS")));
+    EXPECT_EQ(volume.Titles.size(), 2);
+}
+
+TEST(DVDVolumeTest, FoldersWithoutAValidVideoTsAreRefused)
+{
+    QTemporaryDir root;
+    const QString empty = root.path() + QStringLiteral("/empty");
+    const QString broken = root.path() + QStringLiteral("/broken");
+    QDir().mkpath(empty);
+    QDir().mkpath(broken + QStringLiteral("/VIDEO_TS"));
+    QFile ifo(broken + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"));
+    ASSERT_TRUE(ifo.open(QIODevice::WriteOnly));
+    ifo.write(QByteArray(4096, 'x'));
+    ifo.close();
+
+    for (const QString& path : { empty, broken, root.path() + QStringLiteral("/missing") }) {
+        TQmDVDVolume volume;
+        EXPECT_FALSE(volume.Read(path)) << path.toStdString();
+        EXPECT_TRUE(volume.Titles.isEmpty());
+    }
+}
