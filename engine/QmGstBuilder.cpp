@@ -238,33 +238,41 @@ bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
 
     std::vector<GstElement*> chain; // linked, in stream order
     TQmGstPtr<GstPad> tail = AddRef(pad);
-    // Each user filter gets a converter in front, which passes buffers through untouched
-    // when the filter takes the format as it comes.
-    while (GstElement* filter = SpareFilterFor(kind, false)) {
-        Use(filter); // taken even when it fails to link, so it is not offered again
+    // A user's element gets a converter in front, which passes buffers through untouched when
+    // the element takes the format as it comes.
+    const auto linkConverted = [&](GstElement* element) {
         GstElement* converter = AddOwn(converterFactory, converterName);
         TQmGstPtr<GstPad> converted = converter ? SourcePad(converter) : nullptr;
-        if (converter && Link(tail.get(), converter) && Link(converted.get(), filter)) {
+        if (converter && Link(tail.get(), converter) && Link(converted.get(), element)) {
             chain.push_back(converter);
-            chain.push_back(filter);
-            tail = SourcePad(filter);
-            continue;
+            chain.push_back(element);
+            return true;
         }
-        qCWarning(lcEngine) << "Filter" << GST_OBJECT_NAME(filter) << "does not fit the stream";
-        gst_element_set_locked_state(filter, TRUE);
+        qCWarning(lcEngine) << "Element" << GST_OBJECT_NAME(element) << "does not fit the stream";
+        gst_element_set_locked_state(element, TRUE);
         if (converter)
             gst_bin_remove(FPipeline, converter);
+        return false;
+    };
+    while (GstElement* filter = SpareFilterFor(kind, false)) {
+        Use(filter); // taken even when it fails to link, so it is not offered again
+        if (linkConverted(filter))
+            tail = SourcePad(filter);
     }
     GstElement* renderer = SpareFilterFor(kind, true);
-    if (renderer)
+    if (renderer) {
         Use(renderer);
-    else
-        renderer = AddRenderer(kind);
-    if (!renderer || !Link(tail.get(), renderer)) {
-        qCWarning(lcEngine) << "No renderer takes the stream of" << GST_OBJECT_NAME(pad);
-        return false;
+        if (!linkConverted(renderer))
+            renderer = nullptr;
     }
-    chain.push_back(renderer);
+    if (!renderer) {
+        renderer = AddRenderer(kind);
+        if (!renderer || !Link(tail.get(), renderer)) {
+            qCWarning(lcEngine) << "No renderer takes the stream of" << GST_OBJECT_NAME(pad);
+            return false;
+        }
+        chain.push_back(renderer);
+    }
     FRenderers[kind] = AddRef(renderer);
     // Downstream first, so that every element is ready before data reaches it.
     for (auto element = chain.rbegin(); element != chain.rend(); ++element)

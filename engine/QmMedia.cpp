@@ -108,8 +108,9 @@ void TQmMDAPlayer::ProcessGraphEvents()
         int param2 = 0;
         if (!MediaEvent->GetEvent(eventCode, param1, param2))
             return;
-        if (OnGraphEvent)
-            OnGraphEvent(eventCode, param1, param2);
+        // A copy: the receiver may delete the player, and with it OnGraphEvent, while it runs.
+        if (const TQmGraphEventCallback receiver = OnGraphEvent)
+            receiver(eventCode, param1, param2);
     } catch (...) {
         // An event is nobody's error: whatever the receiver threw ends here.
     }

@@ -260,3 +260,24 @@ TEST_F(FilterGraphTest, ColourMixerGoesIntoARenderedGraphAndOutAgain)
         QStringLiteral("Video Converter"));
     PlayToEnd();
 }
+
+TEST_F(FilterGraphTest, AStreamErrorDuringPlaybackArrivesAsAnEvent)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    // A filter that fails its stream after a few buffers, well after the first frame.
+    const TQmFilter failing = MakeFilter("identity");
+    g_object_set(failing.Element(), "error-after", 20, nullptr);
+    Graph->AddFilter(failing, QStringLiteral("Failing Filter"));
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    auto events = Graph->QueryInterface<IMediaEventEx>();
+    events->SetNotifyWindow(&Receiver, TQmNotifyReceiver::Message, 42);
+    ASSERT_TRUE(Graph->QueryInterface<IMediaControl>()->Run());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Receiver.Count > 0; }, Timeout));
+    int code = 0;
+    int param1 = 0;
+    int param2 = 0;
+    ASSERT_TRUE(events->GetEvent(code, param1, param2));
+    EXPECT_EQ(code, EC_ERRORABORT);
+    EXPECT_EQ(param1, E_FAIL);
+    EXPECT_FALSE(Receiver.OffGuiThread);
+}

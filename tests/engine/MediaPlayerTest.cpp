@@ -369,6 +369,22 @@ TEST_F(PlayerTest, EachNotificationTakesOneEventAndExceptionsStayInside)
     EXPECT_EQ(Events, std::vector<int> { EC_COMPLETE });
 }
 
+TEST_F(PlayerTest, TheReceiverMayCloseAndDeleteThePlayerOnAnEvent)
+{
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    Player->Open(tone, nullptr);
+    // As the main window does at the end of an item, before it opens the next one.
+    Player->OnGraphEvent = [this](int code, int, int) {
+        Player->Close();
+        Player.reset();
+        Events.push_back(code);
+    };
+    Player->SetPosition(9);
+    Player->Play();
+    ASSERT_TRUE(WaitForEvent(EC_COMPLETE));
+    EXPECT_FALSE(Player);
+}
+
 namespace {
 
 // Reads the level of what the null sink plays from its monitor.
