@@ -87,10 +87,11 @@ TQmCapsPtr MediaTypeCaps(TQmStreamKind kind)
         gst_caps_from_string(kind == skVideo ? "video/x-raw(ANY)" : "audio/x-raw(ANY)"));
 }
 
+// Links src to the only input of sink, whatever its name.
 bool Link(GstPad* src, GstElement* sink)
 {
-    TQmGstPtr<GstPad> sinkPad(gst_element_get_static_pad(sink, "sink"));
-    return sinkPad && gst_pad_link(src, sinkPad.get()) == GST_PAD_LINK_OK;
+    auto sinks = PadsOf(sink, GST_PAD_SINK);
+    return sinks.size() == 1 && gst_pad_link(src, sinks.front().get()) == GST_PAD_LINK_OK;
 }
 
 TQmGstPtr<GstPad> SourcePad(GstElement* element)
