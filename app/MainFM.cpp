@@ -5,6 +5,7 @@
 #include "controls/QmGuard.h"
 #include "controls/QmOSD.h"
 #include "controls/VolumeBar.h"
+#include "engine/QmBaseMedia.h"
 #include "i18n/LngMgr.h"
 #include "i18n/QmFormat.h"
 #include "settings/OtherSettings.h"
@@ -18,11 +19,13 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 
@@ -51,6 +54,13 @@ TFMMain::TFMMain(const QStringList& arguments, QWidget* parent)
 {
     CreateControls();
     CreateActions();
+    SeekTimer = new QTimer(this);
+    SeekTimer->setInterval(1000);
+    StatsTimer = new QTimer(this);
+    StatsTimer->setInterval(1000);
+    ConnectPlaybackCommands();
+    ConnectViewCommands();
+    ConnectPlayListCommands();
     FormCreate();
 }
 
@@ -103,6 +113,7 @@ void TFMMain::FormCreate()
     InitialHeight = height();
 
     PnlVideo->installEventFilter(this);
+    ImgLogo->installEventFilter(this);
     LBPlayList->viewport()->installEventFilter(this);
     PnlVideo->setAcceptDrops(true);
     LBPlayList->setAcceptDrops(true);
@@ -151,19 +162,16 @@ bool TFMMain::WMCopyData(std::uint32_t tag, const QByteArray& block)
         throw EQmError(Translate(QStringLiteral("S_ERR_INVALID_DATA_STRUCTURE"),
             QStringLiteral(
                 "Invalid data structure passed while sending command line parameters!")));
+    // A file that fails to open is reported and the next one still gets its turn.
     for (const QString& file : *files)
-        OpenSingleFile(file);
+        QmGuard([&] { OpenSingleFile(file); });
     return true;
 }
 
 void TFMMain::OpenSingleFile(const QString& fileName)
 {
     ClosePlayer(true);
-    LBPlayList->clear();
-    LBPlayList->addItem(fileName);
-    PlayIndex = 0;
-    LBPlayList->viewport()->update();
-    UpdatePlayListCaption();
+    OpenFiles({ fileName });
 }
 
 void TFMMain::WMDropFiles(const QStringList& fileNames)
@@ -171,11 +179,7 @@ void TFMMain::WMDropFiles(const QStringList& fileNames)
     if (fileNames.isEmpty())
         return;
     ClosePlayer(false);
-    LBPlayList->clear();
-    LBPlayList->addItems(fileNames);
-    PlayIndex = 0;
-    LBPlayList->viewport()->update();
-    UpdatePlayListCaption();
+    OpenFiles(fileNames);
 }
 
 void TFMMain::PlayListFilesDropped(const QStringList& fileNames)
@@ -186,10 +190,39 @@ void TFMMain::PlayListFilesDropped(const QStringList& fileNames)
 
 bool TFMMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PnlVideo)
-        return VideoPanelWndProc(event) || QMainWindow::eventFilter(watched, event);
-    if (watched == LBPlayList->viewport())
-        return PlayListWndProc(event) || QMainWindow::eventFilter(watched, event);
+    if (watched == PnlVideo && VideoPanelWndProc(event))
+        return true;
+    if (watched == LBPlayList->viewport() && PlayListWndProc(event))
+        return true;
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (watched == PnlVideo || watched == ImgLogo) {
+            QmGuard([this] { PnlVideoDblClick(); });
+            return true;
+        }
+        if (watched == LBPlayList->viewport()) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            QmGuard([&] { LBPlayListDblClick(at); });
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == LBPlayList
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                || key->key() == Qt::Key_Delete)) {
+            QmGuard([&] { LBPlayListKeyDown(key); });
+            return true;
+        }
+        // The window sees every key of its own before the focused control does.
+        if (watched == QApplication::focusWidget() && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == this)
+            QmGuard([&] { FormKeyDown(key); });
+        break;
+    }
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -236,12 +269,6 @@ bool TFMMain::PlayListWndProc(QEvent* event)
     }
 }
 
-void TFMMain::ClosePlayer(bool restoreWindow)
-{
-    ImgLogo->show();
-    ResetDisplay(restoreWindow);
-}
-
 void TFMMain::FormDestroy()
 {
     if (FHandedOver || FDestroyed)
@@ -261,7 +288,6 @@ void TFMMain::FormDestroy()
 
 void TFMMain::ShowFileName(const QString& fileName)
 {
-    LblFileName->setText(PlayerSettingsObj->DisplayFileName == 1
-            ? fileName.mid(std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\')) + 1)
-            : fileName);
+    LblFileName->setText(
+        PlayerSettingsObj->DisplayFileName == 1 ? FileNamePart(fileName) : fileName);
 }

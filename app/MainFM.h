@@ -1,11 +1,16 @@
 #pragma once
 
+#include "shell/QmDesktopServices.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QIcon;
@@ -13,9 +18,12 @@ class QDockWidget;
 class QMenu;
 class QToolButton;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QToolBar;
+class QTimer;
+class TQmCustomPlayer;
 class TQmHandoverServer;
 class TQmOSD;
 class TQmSlider;
@@ -40,11 +48,17 @@ public:
     void FormDestroy();
 
     void OpenSingleFile(const QString& fileName);
+    void PlayItem(int index);
     void ClosePlayer(bool restoreWindow);
+    // Runs the enabling rules of every command.
+    void UpdateActions();
+    static QString FormatTime(qint32 seconds);
     void WMDropFiles(const QStringList& fileNames);
     void PlayListFilesDropped(const QStringList& fileNames);
     bool WMCopyData(std::uint32_t tag, const QByteArray& block);
 
+    void LoadPlayListFile(const QString& file);
+    void SavePlayListFile(const QString& file);
     void UpdatePlayListCaption();
     void LoadPlayListPanel();
     void StorePlayListPanel();
@@ -55,6 +69,7 @@ public:
     void ApplyShortCuts();
 
     // State shared by the parts of the shell.
+    std::unique_ptr<TQmCustomPlayer> Player;
     int InitialWidth = 0;
     int InitialHeight = 0;
     int PlayIndex = -1;
@@ -70,6 +85,7 @@ public:
     QMainWindow* PnlDock = nullptr;
     QDockWidget* GBPlayList = nullptr;
     QListWidget* LBPlayList = nullptr;
+    QWidget* PnlPLNav = nullptr;
     QWidget* PnlBars = nullptr;
     TQmSlider* SeekBar = nullptr;
     QWidget* PnlButtons = nullptr;
@@ -82,6 +98,10 @@ public:
     QLabel* LblTime = nullptr;
     QToolButton* TBBPlayPause = nullptr;
     QToolButton* TBBStop = nullptr;
+    QTimer* SeekTimer = nullptr;
+    QTimer* StatsTimer = nullptr;
+    QTimer* CursorTimer = nullptr;
+    QTimer* BarTimer = nullptr;
 
     // Commands, in the order the window holds them.
     QAction* acOpenFile = nullptr;
@@ -139,6 +159,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormCreate();
@@ -152,7 +173,69 @@ private:
     bool VideoPanelWndProc(QEvent* event);
     bool PlayListWndProc(QEvent* event);
     void CenterOnScreen();
+    // Runs handler for every trigger of action, through the error guard.
+    void Bind(QAction* action, std::function<void()> handler);
 
+    // Layout and full screen.
+    QRect MonitorRect() const;
+    bool PlayListDocked() const;
+    void SetBarsVisible(bool visible);
+    void ShowBar(QWidget* bar, QAction* action);
+    void SetFullScreen(bool on);
+    void CursorTimerTimer();
+    void BarTimerTimer();
+    bool InsideBarZone(const QPoint& p) const;
+    void FormKeyDown(QKeyEvent* event);
+    void PnlVideoDblClick();
+    void ConnectViewCommands();
+
+    // Play-list panel.
+    void RedrawPlayList();
+    void LBPlayListKeyDown(QKeyEvent* event);
+    void LBPlayListDblClick(const QPoint& position);
+    void acAddFileToListExecute();
+    void acClearPlayListExecute();
+    void acSortListExecute();
+    void MovePlayListLine(int step);
+    QString ChoosePlayListFile(bool save);
+    void acLoadListFromFileExecute();
+    void acSaveListToFileExecute();
+    void ConnectPlayListCommands();
+    QStringList ChooseMediaFiles(const QString& title);
+
+    // Playback controller.
+    bool IsOpen() const;
+    bool IsFilePlayer() const;
+    std::unique_ptr<TQmCustomPlayer> CreatePlayer(int playerClass);
+    void RetirePlayer();
+    void ApplyStoredColorControls();
+    void UpdatePlayButtons();
+    void BindPlayPauseButton(QAction* action);
+    void PlayerStateChanged();
+    void PlayerError(const QString& text);
+    void PlayerGraphEvent(int code, int param1, int param2);
+    void EndOfPlayBack();
+    void UpdateTimeLabel();
+    void UpdateDVDTimeLabel(quint32 timeCode);
+    void SeekTimerTimer();
+    void StatsTimerTimer();
+    void OpenFiles(const QStringList& files);
+    void OpenInFullScreenRule();
+    void acOpenFileExecute();
+    void acOpenDVDExecute();
+    void acPlayExecute();
+    void acPauseExecute();
+    void acStopExecute();
+    void acPlayPauseExecute();
+    void acMuteExecute();
+    void StepVolume(int direction);
+    void StepSeek(int direction);
+    void SeekBarMouseUp();
+    void VolumeBarPositionChange();
+    void ConnectPlaybackCommands();
+
+    std::vector<std::unique_ptr<TQmCustomPlayer>> RetiredPlayers;
+    TQmScreenSaverInhibitor ScreenSaverInhibitor;
     QStringList Arguments;
     bool FHandedOver = false;
     bool FShown = false;

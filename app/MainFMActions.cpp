@@ -1,7 +1,11 @@
 // The main window's commands: the action table, the menus and tool bars bound to it, and the
 // stored shortcuts.
 #include "app/MainFM.h"
+#include "controls/QmGuard.h"
 #include "controls/QmShortCutKeys.h"
+#include "controls/Slider.h"
+#include "controls/VolumeBar.h"
+#include "engine/QmBaseMedia.h"
 #include "settings/OtherSettings.h"
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayListSettings.h"
@@ -9,14 +13,18 @@
 #include "settings/Settings.h"
 #include "settings/ShortCutSettings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <array>
 
@@ -266,6 +274,32 @@ void TFMMain::CreateActions()
     toolButton(TBBManage, acSeekBW, "TBBSeekBW");
     toolButton(TBBManage, acSeekFW, "TBBSeekFW");
     toolButton(TBMute, acMute, "TBBMute");
+
+    const auto arrowButton = [this](QAction* action, Qt::ArrowType arrow, const char* name) {
+        auto* button = new QToolButton(PnlPLNav);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setDefaultAction(action);
+        button->setArrowType(arrow);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setFixedSize(19, 19);
+        PnlPLNav->layout()->addWidget(button);
+    };
+    arrowButton(acPLItemUp, Qt::UpArrow, "SBPLUp");
+    arrowButton(acPLItemDown, Qt::DownArrow, "SBPLDown");
+    static_cast<QVBoxLayout*>(PnlPLNav->layout())->addStretch(1);
+
+    // The enabling rules run whenever the event loop is about to wait, and before a menu opens.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+        &TFMMain::UpdateActions);
+    for (QMenu* menu : { miFile, miPlayGroup, miDVD, miView, miHelp, PMPlayList })
+        connect(menu, &QMenu::aboutToShow, this, &TFMMain::UpdateActions);
+}
+
+void TFMMain::Bind(QAction* action, std::function<void()> handler)
+{
+    connect(
+        action, &QAction::triggered, this, [handler = std::move(handler)] { QmGuard(handler); });
 }
 
 void TFMMain::InitShortCuts()
@@ -298,4 +332,35 @@ void TFMMain::ApplyShortCuts()
         if (index >= 0)
             SetActionShortCut(action, ShortCuts->Items(index)->ShortCut);
     }
+}
+
+void TFMMain::UpdateActions()
+{
+    const bool exists = Player != nullptr;
+    const bool open = IsOpen();
+    const bool itemShown = !LblFileName->text().isEmpty();
+    const int state = exists ? Player->GetState() : psClosed;
+
+    acOpenFile->setEnabled(!itemShown);
+    acOpenDVD->setEnabled(!itemShown);
+    acClose->setEnabled(itemShown && !acFullScreen->isChecked());
+    acProperties->setEnabled(acClose->isEnabled());
+    for (QAction* action : { acPlay, acPause, acStop, acMute, acPlayPause })
+        action->setEnabled(open);
+    SeekBar->setEnabled(open);
+    acFullScreen->setEnabled(open);
+    acOptions->setEnabled(!open);
+    for (QAction* action : { acVBUp, acVBDown, acSeekFW, acSeekBW })
+        action->setEnabled(exists);
+    VolumeBar->setEnabled(exists && acMute->isChecked());
+    const int selected = LBPlayList->currentRow();
+    acPLItemUp->setEnabled(selected > 0);
+    acPLItemDown->setEnabled(selected >= 0 && selected < LBPlayList->count() - 1);
+    acColorControl->setEnabled(exists);
+    const bool dvdPlaying = dynamic_cast<TQmCustomDVDPlayer*>(Player.get()) && state == psPlaying;
+    for (QAction* action :
+        { acDVD, acDVDPlayNextCapter, acDVDPlayPrevCapter, acDVDPlayTitleMenu, acDVDPlayRootMenu,
+            acDVDPlaySubpictureMenu, acDVDPlayAudioMenu, acDVDPlayAngleMenu, acDVDPlayChapterMenu })
+        action->setEnabled(dvdPlaying);
+    acTakeSnapshot->setEnabled(exists && (state == psPlaying || state == psPaused));
 }

@@ -113,7 +113,7 @@ void TFMMain::CreateControls()
     LBPlayList->setSelectionMode(QAbstractItemView::SingleSelection);
     LBPlayList->setUniformItemSizes(true);
     playListLayout->addWidget(LBPlayList);
-    auto* PnlPLNav = new QWidget(playListBody);
+    PnlPLNav = new QWidget(playListBody);
     PnlPLNav->setObjectName(QStringLiteral("PnlPLNav"));
     PnlPLNav->setFixedWidth(19);
     new QVBoxLayout(PnlPLNav);
@@ -198,39 +198,6 @@ void TFMMain::CreateControls()
     centralLayout->addWidget(PnlDock, 1);
     centralLayout->addWidget(PnlBars);
     setCentralWidget(central);
-}
-
-void TFMMain::ApplyAutoZoom(int percent)
-{
-    Q_UNUSED(percent) // the zoom factor applies to the video of a player
-    int w = InitialWidth;
-    int h = 0;
-    if (PnlVideo->isVisible()) {
-        w = PnlVideo->width();
-        h = PnlVideo->height();
-    }
-    if (GBPlayList->isVisible() && !GBPlayList->isFloating())
-        h += GBPlayList->height();
-    if (PnlBars->isVisible())
-        h += PnlBars->sizeHint().height();
-    if (menuWidget() && menuWidget()->isVisible())
-        h += menuWidget()->sizeHint().height();
-    resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-    CenterOnScreen();
-    const bool onTop = PlayerSettingsObj->AlwaysOnTop;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        show();
-    }
-}
-
-void TFMMain::CenterOnScreen()
-{
-    const QScreen* monitor = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect area = monitor->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + (area.width() - outer.width()) / 2,
-        area.top() + (area.height() - outer.height()) / 2);
 }
 
 void TFMMain::ResetDisplay(bool restoreWindow)

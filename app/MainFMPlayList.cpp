@@ -1,5 +1,7 @@
 // The play-list panel's side of the play-list store.
 #include "app/MainFM.h"
+#include "app/QmFileUtils.h"
+#include "controls/QmGuard.h"
 #include "i18n/LngMgr.h"
 #include "i18n/QmFormat.h"
 #include "settings/OtherSettings.h"
@@ -9,8 +11,13 @@
 #include "settings/Settings.h"
 #include "settings/ShortCutSettings.h"
 
+#include <QAction>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QStyledItemDelegate>
 
 void TFMMain::UpdatePlayListCaption()
 {
@@ -38,4 +45,176 @@ void TFMMain::StorePlayListPanel()
         PlayListStore->Add(std::move(item));
     }
     PlayListStore->SetCurrListIndex(PlayIndex);
+}
+
+namespace {
+
+// Draws the current line in red, and every line as its file name alone when the user asked for
+// that; the selected line keeps the list's text colour.
+class TQmPlayListDelegate : public QStyledItemDelegate {
+public:
+    explicit TQmPlayListDelegate(TFMMain* window)
+        : QStyledItemDelegate(window)
+        , Window(window)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (PlayerSettingsObj->DisplayFileName == 1)
+            option->text = FileNamePart(option->text);
+        const QColor text = index.row() == Window->PlayIndex
+            ? QColor(255, 0, 0)
+            : option->palette.color(QPalette::Text);
+        option->palette.setColor(QPalette::Text, text);
+        option->palette.setColor(QPalette::HighlightedText, text);
+    }
+
+private:
+    TFMMain* Window;
+};
+
+} // namespace
+
+void TFMMain::RedrawPlayList() { LBPlayList->viewport()->update(); }
+
+void TFMMain::LBPlayListKeyDown(QKeyEvent* event)
+{
+    const int selected = LBPlayList->currentRow();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected < 0)
+            return;
+        ClosePlayer(false);
+        PlayIndex = selected;
+        RedrawPlayList();
+        PlayItem(PlayIndex);
+        return;
+    case Qt::Key_Delete:
+        if (selected < 0)
+            return;
+        delete LBPlayList->takeItem(selected);
+        UpdatePlayListCaption();
+        return;
+    default:
+        return;
+    }
+}
+
+void TFMMain::LBPlayListDblClick(const QPoint& position)
+{
+    // A double click below the last line selects nothing: it only stops playback.
+    if (!LBPlayList->indexAt(position).isValid())
+        LBPlayList->setCurrentRow(-1);
+    ClosePlayer(false);
+    PlayIndex = LBPlayList->currentRow();
+    RedrawPlayList();
+    PlayItem(PlayIndex);
+}
+
+void TFMMain::acAddFileToListExecute()
+{
+    const QStringList files = ChooseMediaFiles(acAddFileToList->text());
+    if (files.isEmpty())
+        return;
+    LBPlayList->addItems(files);
+    RedrawPlayList();
+    UpdatePlayListCaption();
+}
+
+void TFMMain::acClearPlayListExecute()
+{
+    LBPlayList->clear();
+    PlayIndex = 0;
+    RedrawPlayList();
+    UpdatePlayListCaption();
+}
+
+void TFMMain::acSortListExecute()
+{
+    const bool sorted = !LBPlayList->isSortingEnabled();
+    LBPlayList->setSortingEnabled(sorted);
+    if (sorted)
+        LBPlayList->sortItems();
+    acSortList->setChecked(sorted);
+}
+
+void TFMMain::MovePlayListLine(int step)
+{
+    const int from = LBPlayList->currentRow();
+    const int to = from + step;
+    if (from < 0 || to < 0 || to >= LBPlayList->count())
+        return;
+    // Sorted mode would put the line straight back.
+    const bool sorted = LBPlayList->isSortingEnabled();
+    LBPlayList->setSortingEnabled(false);
+    QListWidgetItem* item = LBPlayList->takeItem(from);
+    LBPlayList->insertItem(to, item);
+    LBPlayList->setCurrentRow(to);
+    LBPlayList->setSortingEnabled(sorted);
+    if (PlayIndex == from)
+        PlayIndex = to;
+    else if (PlayIndex == to)
+        PlayIndex = from;
+    RedrawPlayList();
+}
+
+QString TFMMain::ChoosePlayListFile(bool save)
+{
+    QFileDialog dialog(this, save ? acSaveListToFile->text() : acLoadListFromFile->text());
+    dialog.setNameFilters(
+        { QStringLiteral("PlayList Files (*.qmp)"), QStringLiteral("All Files (*)") });
+    dialog.setDefaultSuffix(QStringLiteral("qmp"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void TFMMain::acLoadListFromFileExecute()
+{
+    const QString file = ChoosePlayListFile(false);
+    if (file.isEmpty())
+        return;
+    LoadPlayListFile(file);
+}
+
+void TFMMain::LoadPlayListFile(const QString& file)
+{
+    PlayListStore->LoadFromFile(file);
+    LoadPlayListPanel();
+}
+
+void TFMMain::acSaveListToFileExecute()
+{
+    const QString file = ChoosePlayListFile(true);
+    if (file.isEmpty())
+        return;
+    SavePlayListFile(file);
+}
+
+void TFMMain::SavePlayListFile(const QString& file)
+{
+    StorePlayListPanel();
+    PlayListStore->SaveToFile(file);
+}
+
+void TFMMain::ConnectPlayListCommands()
+{
+    LBPlayList->setItemDelegate(new TQmPlayListDelegate(this));
+    LBPlayList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LBPlayList, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { PMPlayList->exec(LBPlayList->viewport()->mapToGlobal(at)); });
+    Bind(acAddFileToList, [this] { acAddFileToListExecute(); });
+    Bind(acClearPlayList, [this] { acClearPlayListExecute(); });
+    Bind(acSortList, [this] { acSortListExecute(); });
+    Bind(acLoadListFromFile, [this] { acLoadListFromFileExecute(); });
+    Bind(acSaveListToFile, [this] { acSaveListToFileExecute(); });
+    Bind(acPLItemUp, [this] { MovePlayListLine(-1); });
+    Bind(acPLItemDown, [this] { MovePlayListLine(1); });
+    LBPlayList->installEventFilter(this);
 }

@@ -1,6 +1,9 @@
 #include "app/QmFileUtils.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -72,4 +75,20 @@ QString GetVersionText(const QString& fileName)
         .arg(version.Minor)
         .arg(version.Release)
         .arg(version.Build);
+}
+
+QString FileNamePart(const QString& fileName)
+{
+    return fileName.mid(std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\')) + 1);
+}
+
+bool BrowseForFolder(const QString& title, const QString& root, QString& folder)
+{
+    const QString start = QFileInfo(folder).isDir() ? folder : root;
+    const QString chosen = QFileDialog::getExistingDirectory(
+        QApplication::activeWindow(), title, start, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return false;
+    folder = chosen;
+    return true;
 }

@@ -20,3 +20,10 @@ public:
 
 // "v" + Major.Minor.Release.Build of the file, or "v0.0.0.0" when it has no readable version.
 QString GetVersionText(const QString& fileName);
+
+// The name part of a path: what follows its last "/" or "\\".
+QString FileNamePart(const QString& fileName);
+
+// Lets the user choose a folder, titled title, starting in root when it is not empty, with folder
+// preselected when it exists. True and the chosen path in folder when one was chosen.
+bool BrowseForFolder(const QString& title, const QString& root, QString& folder);

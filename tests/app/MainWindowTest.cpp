@@ -73,10 +73,13 @@ TEST_F(MainWindowTest, StartsWithTheVersionTitleAndAnEmptyList)
 TEST_F(MainWindowTest, HandedOverFilesReplaceTheListInTurn)
 {
     Window->LBPlayList->addItem(QStringLiteral("/old.avi"));
+    QmMessageBoxCatcher boxes;
     EXPECT_TRUE(Window->WMCopyData(
         HandoverTag, BuildHandoverBlock({ QStringLiteral("/a.avi"), QStringLiteral("/b.avi") })));
     EXPECT_EQ(Lines(), QStringList { QStringLiteral("/b.avi") });
     EXPECT_EQ(Window->PlayIndex, 0);
+    // Each file was opened in turn: neither exists, so each was reported.
+    EXPECT_EQ(boxes.Texts, QStringList(2, QStringLiteral("Failed to render Graph!")));
     EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (1 files)"));
 }
 
@@ -102,6 +105,7 @@ TEST_F(MainWindowTest, DropsOnTheVideoReplaceTheListAndDropsOnTheListAppend)
 {
     Window->show();
     const QSize size = Window->size();
+    QmMessageBoxCatcher boxes;
     Drop(Window->PnlVideo, { QStringLiteral("/v/2.avi"), QStringLiteral("/v/1.avi") });
     EXPECT_EQ(Lines(), QStringList({ "/v/2.avi", "/v/1.avi" }));
     EXPECT_EQ(Window->PlayIndex, 0);

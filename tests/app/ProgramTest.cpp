@@ -1,6 +1,7 @@
 // The program as a user starts it: real processes on the test's X server, sharing one private
 // settings store.
 #include "app/QmHandover.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -55,15 +56,16 @@ protected:
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     }
 
-    // The player windows on the X server, found by their title.
-    static int MainWindowCount()
+    // Whether process shows a player window on the X server (other tests' windows share it).
+    static bool ShowsMainWindow(const QProcess* process)
     {
         QProcess search;
         search.start(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QStringLiteral("^") + Title + QStringLiteral("$") });
+            { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--pid"), QString::number(process->processId()),
+                QStringLiteral("--name"), QStringLiteral("^") + Title + QStringLiteral("$") });
         search.waitForFinished(5000);
-        return static_cast<int>(search.readAllStandardOutput().count('\n'));
+        return !search.readAllStandardOutput().trimmed().isEmpty();
     }
 
     static QSettings Stored()
@@ -117,8 +119,13 @@ TEST_F(ProgramTest, SecondStartHandsItsFilesOverAndEnds)
     }
     QProcess* first = StartFirst();
 
-    const QStringList files { QStringLiteral("/media/a.avi"), QStringLiteral("/media/b.avi"),
-        QStringLiteral("/media/c.avi") };
+    const QStringList files { QmMediaFixtures::VideoWithAudio(), QmMediaFixtures::AudioTone(),
+        QmMediaFixtures::Clip(QStringLiteral("tone-2s.ogg"),
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=660:duration=2"), QStringLiteral("-c:a"),
+                QStringLiteral("libvorbis"), QStringLiteral("-f"), QStringLiteral("ogg") }) };
+    if (files.contains(QString()))
+        GTEST_SKIP() << "clips cannot be made here";
     QProcess* second = Start(files);
     ASSERT_TRUE(second->waitForFinished(15000));
     EXPECT_EQ(second->exitCode(), 0);
@@ -139,11 +146,31 @@ TEST_F(ProgramTest, WithMultipleInstancesAllowedEachCopyRunsOnItsOwn)
         stored.setValue("PLAYER/AllowMultipleInstances", "1");
     }
     QProcess* first = StartFirst();
-    QProcess* second = Start({ QStringLiteral("/media/a.avi") });
-    EXPECT_TRUE(QTest::qWaitFor([] { return MainWindowCount() == 2; }, 15000));
+    QProcess* second = Start({ QmMediaFixtures::AudioTone() });
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ShowsMainWindow(first) && ShowsMainWindow(second); }, 15000));
     EXPECT_EQ(second->state(), QProcess::Running);
     Quit(second);
     Quit(first);
+}
+
+TEST_F(ProgramTest, CloseAtTheEndOfPlayBackEndsTheProgramWithItsSettingsSaved)
+{
+    const QString clip = QmMediaFixtures::VideoWithAudio();
+    if (clip.isEmpty())
+        GTEST_SKIP() << "clip cannot be made here";
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/CloseAtTheEndOfPlayBack", "1");
+        stored.setValue("PLAYER/RememberPlayList", "1");
+        stored.setValue("OTHER/Volume", "64");
+    }
+    QProcess* player = Start({ clip });
+    ASSERT_TRUE(player->waitForFinished(30000));
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+    QSettings stored = Stored();
+    EXPECT_EQ(stored.value("PLAYLIST/0").toString(), clip);
+    EXPECT_EQ(stored.value("OTHER/Volume").toString(), "64");
 }
 
 } // namespace

@@ -122,4 +122,9 @@ QString Undecodable()
     });
 }
 
+QString Clip(const QString& name, const QStringList& args)
+{
+    return Fixture(name, [&](const QString& path) { return RunFfmpeg(args, path); });
+}
+
 } // namespace QmMediaFixtures

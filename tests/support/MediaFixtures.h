@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Media clips for the engine tests, made on first use with ffmpeg and kept in
 // QmTestEnvironment::DataDir() (several test processes may ask at once: one makes the clip,
@@ -17,4 +18,7 @@ QString RandomBytes();
 QString TruncatedMp4();
 // An AVI whose only stream is video of a codec no decoder knows.
 QString Undecodable();
+// A clip called name made by ffmpeg with args (the output path is appended), for tests that need
+// a clip of their own.
+QString Clip(const QString& name, const QStringList& args);
 } // namespace QmMediaFixtures

@@ -1,0 +1,442 @@
+// The playback controller: from a play-list item to a running player, and everything the
+// player reports back.
+#include "app/MainFM.h"
+#include "app/PlayerChoice.h"
+#include "app/QmFileUtils.h"
+#include "controls/QmGuard.h"
+#include "controls/QmOSD.h"
+#include "controls/Slider.h"
+#include "controls/VolumeBar.h"
+#include "engine/QmBaseMedia.h"
+#include "engine/QmMedia.h"
+#include "i18n/LngMgr.h"
+#include "i18n/QmFormat.h"
+#include "settings/ColorCtrlSettings.h"
+#include "settings/FilterSettings.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Settings.h"
+#include "shell/QmDesktopServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int EC_DVD_TITLE_CHANGE = 0x102;
+constexpr int EC_DVD_CHAPTER_START = 0x103;
+constexpr int EC_DVD_ANGLE_CHANGE = 0x106;
+constexpr int EC_DVD_ANGLES_AVAILABLE = 0x113;
+constexpr int EC_DVD_CURRENT_HMSF_TIME = 0x11A;
+
+QString VolumeText(qint64 volume)
+{
+    return QmFormat(
+        Translate(QStringLiteral("S_CAP_VOLUME"), QStringLiteral("Volume : %d")), { volume });
+}
+
+// Restarts the X server's idle count, for sessions without a screen-saver service.
+void ResetX11ScreenSaver()
+{
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_force_screen_saver(x11->connection(), XCB_SCREEN_SAVER_RESET);
+        xcb_flush(x11->connection());
+    }
+}
+
+} // namespace
+
+QString TFMMain::FormatTime(qint32 seconds)
+{
+    return QmFormat(
+        QStringLiteral("%.2d:%.2d:%.2d"), { seconds / 3600, (seconds % 3600) / 60, seconds % 60 });
+}
+
+bool TFMMain::IsOpen() const { return Player && Player->GetState() != psClosed; }
+
+bool TFMMain::IsFilePlayer() const { return dynamic_cast<TQmCustomMDAPlayer*>(Player.get()); }
+
+void TFMMain::PlayItem(int index)
+{
+    PnlVideo->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (index < 0 || index > LBPlayList->count() - 1)
+        return;
+    const QString name = LBPlayList->item(index)->text();
+    const TQmPlayerChoice choice
+        = ChoosePlayer(name, FilterSettingsObj->VMRType, FilterSettingsObj->UserGraphs);
+
+    RetirePlayer();
+    Player = CreatePlayer(choice.PlayerClass);
+    Player->OnError = [this](TQmCustomPlayer*, const QString& text) { PlayerError(text); };
+    Player->OnGraphEvent
+        = [this](int code, int param1, int param2) { PlayerGraphEvent(code, param1, param2); };
+    Player->OnStateChange = [this](TQmCustomPlayer*) { PlayerStateChanged(); };
+    Player->SetOwnerWindow(PnlVideo->winId());
+    Player->Open(name, choice.Filters);
+
+    PnlVideo->setVisible(Player->HasVideo());
+    SeekBar->SetMaxPosition(Player->GetDuration());
+    SeekBar->SetPosition(0);
+    SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
+    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    ShowFileName(name);
+    ColorDialogActive = false;
+    ApplyStoredColorControls();
+    if (!acFullScreen->isChecked())
+        ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+    UpdatePlayButtons();
+    SeekTimer->start();
+    StatsTimer->start();
+    ImgLogo->hide();
+    UpdateActions();
+    acPlay->trigger();
+}
+
+std::unique_ptr<TQmCustomPlayer> TFMMain::CreatePlayer(int playerClass)
+{
+    switch (playerClass) {
+    default:
+        return std::make_unique<TQmMDAPlayer>(this);
+    }
+}
+
+void TFMMain::RetirePlayer()
+{
+    // A player may be closed from inside its own callback: it is freed once that returns.
+    if (!Player)
+        return;
+    RetiredPlayers.push_back(std::move(Player));
+    QTimer::singleShot(0, this, [this] { RetiredPlayers.clear(); });
+}
+
+void TFMMain::ClosePlayer(bool restoreWindow)
+{
+    StatsTimer->stop();
+    SeekTimer->stop();
+    ScreenSaverInhibitor.Release();
+    if (Player && Player->GetState() != psClosed)
+        Player->Close();
+    RetirePlayer();
+    ImgLogo->show();
+    UpdatePlayButtons();
+    ResetDisplay(restoreWindow);
+}
+
+void TFMMain::ApplyStoredColorControls()
+{
+    Player->SetColorControls(ColorCtrlSettingsObj->Brightness, ColorCtrlSettingsObj->Contrast,
+        ColorCtrlSettingsObj->Hue, ColorCtrlSettingsObj->Saturation, ColorCtrlSettingsObj->Gamma);
+}
+
+void TFMMain::UpdatePlayButtons()
+{
+    TBBPlayPause->setDown(false);
+    TBBStop->setDown(false);
+    if (!Player)
+        return;
+    switch (Player->GetState()) {
+    case psPlaying:
+    case psPaused:
+        TBBPlayPause->setDown(true);
+        break;
+    case psStopped:
+        TBBStop->setDown(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFMMain::PlayerStateChanged()
+{
+    struct Row {
+        const char* StatusKey;
+        const char* Status;
+        const char* OSDKey;
+        const char* OSD;
+        bool PauseButton;
+    };
+    static const Row rows[] = {
+        { "S_CAP_CLOSED", "Closed", nullptr, nullptr, false },
+        { "S_CAP_PLAYING", "Playing", "S_CAP_PLAY", "Play", true },
+        { "S_CAP_STOPPED", "Stopped", "S_CAP_STOP", "Stop", false },
+        { "S_CAP_PAUSED", "Paused", "S_CAP_PAUSE", "Pause", false },
+        { "S_CAP_OPEN", "Open", nullptr, nullptr, false },
+    };
+    const int state = Player->GetState();
+    if (state < 0 || state > psOpened)
+        return;
+    const Row& row = rows[state];
+    LblStatus->setText(
+        Translate(QString::fromLatin1(row.StatusKey), QString::fromLatin1(row.Status)));
+    if (row.OSDKey)
+        OSD->ShowText(Translate(QString::fromLatin1(row.OSDKey), QString::fromLatin1(row.OSD)));
+    BindPlayPauseButton(row.PauseButton ? acPause : acPlay);
+}
+
+void TFMMain::BindPlayPauseButton(QAction* action)
+{
+    if (TBBPlayPause->defaultAction() == action)
+        return;
+    TBBPlayPause->setDefaultAction(action);
+}
+
+void TFMMain::PlayerError(const QString& text) { QmShowError(text); }
+
+void TFMMain::PlayerGraphEvent(int code, int param1, int param2)
+{
+    Q_UNUSED(param2)
+    switch (code) {
+    case EC_COMPLETE:
+        EndOfPlayBack();
+        return;
+    case EC_DVD_TITLE_CHANGE:
+    case EC_DVD_CHAPTER_START:
+    case EC_DVD_ANGLE_CHANGE:
+    case EC_DVD_ANGLES_AVAILABLE:
+        return;
+    case EC_DVD_CURRENT_HMSF_TIME:
+        UpdateDVDTimeLabel(static_cast<quint32>(param1));
+        break;
+    default:
+        break;
+    }
+    if (!ColorDialogActive && Player)
+        ApplyStoredColorControls();
+}
+
+void TFMMain::EndOfPlayBack()
+{
+    UpdateActions();
+    if (acStop->isEnabled())
+        acStop->trigger();
+    const int last = LBPlayList->count() - 1;
+    if (PlayIndex >= -1 && PlayIndex < last) {
+        ClosePlayer(false);
+        ++PlayIndex;
+        LBPlayList->viewport()->update();
+        PlayItem(PlayIndex);
+        return;
+    }
+    if (PlayBackSettingsObj->RepeatPlayList && PlayIndex == last) {
+        ClosePlayer(false);
+        PlayIndex = 0;
+        LBPlayList->viewport()->update();
+        PlayItem(0);
+        return;
+    }
+    if (PlayerSettingsObj->ExitFullScreenAtTheEndOfPlayBack && acFullScreen->isChecked()
+        && acFullScreen->isEnabled())
+        acFullScreen->trigger();
+    if (PlayerSettingsObj->CloseAtTheEndOfPlayBack) {
+        close();
+        return;
+    }
+    if (PlayerSettingsObj->ShutDownAtTheEndOfPlayBack)
+        ShutDownSystem();
+}
+
+void TFMMain::UpdateTimeLabel()
+{
+    if (Player->GetTimeDivisor() <= 0 || Player->GetDuration() == -1) {
+        LblTime->clear();
+        return;
+    }
+    LblTime->setText(FormatTime(static_cast<qint32>(Player->GetPosition())) + QStringLiteral(" / ")
+        + FormatTime(static_cast<qint32>(Player->GetDuration())));
+}
+
+void TFMMain::UpdateDVDTimeLabel(quint32 timeCode)
+{
+    const int hours = timeCode & 0xFF;
+    const int minutes = (timeCode >> 8) & 0xFF;
+    const int seconds = (timeCode >> 16) & 0xFF;
+    if ((hours == 0 && minutes == 0 && seconds == 0) || Player->GetDuration() == -1) {
+        LblTime->clear();
+        return;
+    }
+    const qint64 duration = Player->QueryDuration();
+    SeekBar->SetMaxPosition(duration);
+    LblTime->setText(FormatTime(hours * 3600 + minutes * 60 + seconds) + QStringLiteral(" / ")
+        + FormatTime(static_cast<qint32>(duration)));
+}
+
+void TFMMain::SeekTimerTimer()
+{
+    if (!IsOpen())
+        return;
+    SeekBar->SetPosition(Player->GetPosition());
+    if (IsFilePlayer())
+        UpdateTimeLabel();
+}
+
+void TFMMain::StatsTimerTimer()
+{
+    if (!IsOpen())
+        return;
+    if (!ScreenSaverInhibitor.Hold(QStringLiteral("Playing media")))
+        ResetX11ScreenSaver();
+}
+
+// Replaces the play-list by files and plays the first.
+void TFMMain::OpenFiles(const QStringList& files)
+{
+    LBPlayList->clear();
+    LBPlayList->addItems(files);
+    PlayIndex = 0;
+    LBPlayList->viewport()->update();
+    UpdatePlayListCaption();
+    PlayItem(0);
+    OpenInFullScreenRule();
+}
+
+void TFMMain::OpenInFullScreenRule()
+{
+    UpdateActions();
+    if (PlayerSettingsObj->OpenFilesInFullScreen && !acFullScreen->isChecked()
+        && acFullScreen->isEnabled())
+        acFullScreen->trigger();
+}
+
+QStringList TFMMain::ChooseMediaFiles(const QString& title)
+{
+    QFileDialog dialog(this, title);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({ QStringLiteral("Video Files (*.avi *.wmv *.mpg *.asf *.ifo *.vob "
+                                           "*.ratDVD *.mp4 *.mkv *.webm *.ogv *.mov)"),
+        QStringLiteral("DVD Files (*.ifo *.vob *.ratDVD)"), QStringLiteral("All Files (*)") });
+    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+    dialog.setDefaultSuffix(QStringLiteral("avi"));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+void TFMMain::acOpenFileExecute()
+{
+    const QStringList files = ChooseMediaFiles(acOpenFile->text());
+    if (files.isEmpty())
+        return;
+    OpenFiles(files);
+}
+
+void TFMMain::acOpenDVDExecute()
+{
+    QString folder;
+    if (!BrowseForFolder(
+            Translate(QStringLiteral("S_CAP_OPEN_DVD"), QStringLiteral("Browse DVD folder")),
+            QString(), folder))
+        return;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString path = folder + QStringLiteral("VIDEO_TS/VIDEO_TS.IFO");
+    if (!QFileInfo(path).isFile())
+        throw EQmError(QmFormat(Translate(QStringLiteral("S_ERR_FILE_NOT_EXIST"),
+                                    QStringLiteral("Can't open file \"%s\"!")),
+            { path }));
+    OpenFiles({ path });
+}
+
+void TFMMain::acPlayExecute()
+{
+    Player->Play();
+    Player->FitVideo();
+    UpdatePlayButtons();
+}
+
+void TFMMain::acPauseExecute()
+{
+    Player->Pause();
+    Player->FitVideo();
+    UpdatePlayButtons();
+}
+
+void TFMMain::acStopExecute()
+{
+    Player->Stop();
+    Player->FitVideo();
+    UpdatePlayButtons();
+}
+
+void TFMMain::acPlayPauseExecute()
+{
+    Player->TogglePlayPause();
+    Player->FitVideo();
+    if (Player)
+        UpdatePlayButtons();
+}
+
+void TFMMain::acMuteExecute()
+{
+    const bool soundOn = acMute->isChecked();
+    acMute->setIcon(ImageListIcon(soundOn ? 3 : 4));
+    if (soundOn) {
+        Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+        OSD->ShowText(VolumeText(VolumeBar->Position()));
+    } else {
+        Player->SetVolume(0);
+        OSD->ShowText(Translate(QStringLiteral("S_CAP_MUTE"), QStringLiteral("Mute")));
+    }
+}
+
+void TFMMain::StepVolume(int direction)
+{
+    VolumeBar->SetPosition(VolumeBar->Position() + direction * VolumeBar->IncStep());
+    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    OSD->ShowText(VolumeText(VolumeBar->Position()));
+}
+
+void TFMMain::StepSeek(int direction)
+{
+    SeekBar->SetPosition(SeekBar->Position() + direction * SeekBar->IncStep());
+    Player->SetPosition(SeekBar->Position());
+    OSD->ShowText(FormatTime(static_cast<qint32>(Player->GetPosition())));
+}
+
+void TFMMain::SeekBarMouseUp()
+{
+    if (Player)
+        Player->SetPosition(SeekBar->Position());
+}
+
+void TFMMain::VolumeBarPositionChange()
+{
+    if (!Player)
+        return;
+    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    OSD->ShowText(VolumeText(VolumeBar->Position()));
+}
+
+void TFMMain::ConnectPlaybackCommands()
+{
+    Bind(acOpenFile, [this] { acOpenFileExecute(); });
+    Bind(acOpenDVD, [this] { acOpenDVDExecute(); });
+    Bind(acClose, [this] { ClosePlayer(true); });
+    Bind(acPlay, [this] { acPlayExecute(); });
+    Bind(acPause, [this] { acPauseExecute(); });
+    Bind(acStop, [this] { acStopExecute(); });
+    Bind(acPlayPause, [this] { acPlayPauseExecute(); });
+    Bind(acMute, [this] { acMuteExecute(); });
+    Bind(acVBUp, [this] { StepVolume(1); });
+    Bind(acVBDown, [this] { StepVolume(-1); });
+    Bind(acSeekFW, [this] { StepSeek(1); });
+    Bind(acSeekBW, [this] { StepSeek(-1); });
+    connect(
+        SeekBar, &TQmSlider::OnMouseUp, this, [this] { QmGuard([this] { SeekBarMouseUp(); }); });
+    connect(VolumeBar, &TQmSlider::OnMouseUp, this,
+        [this] { QmGuard([this] { VolumeBarPositionChange(); }); });
+    connect(VolumeBar, &TQmSlider::OnPositionChange, this,
+        [this] { QmGuard([this] { VolumeBarPositionChange(); }); });
+    connect(SeekTimer, &QTimer::timeout, this, [this] { QmGuard([this] { SeekTimerTimer(); }); });
+    connect(StatsTimer, &QTimer::timeout, this, [this] { QmGuard([this] { StatsTimerTimer(); }); });
+}

@@ -1,0 +1,206 @@
+// Showing and hiding the bars, zooming the window to the video, and full screen with its
+// self-hiding pointer and bars.
+#include "app/MainFM.h"
+#include "controls/QmGuard.h"
+#include "controls/Slider.h"
+#include "engine/QmBaseMedia.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDockWidget>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// round(value × percent / 100), halves to the even neighbour.
+int Zoomed(int value, int percent)
+{
+    return static_cast<int>(std::nearbyint(value * percent / 100.0));
+}
+
+} // namespace
+
+QRect TFMMain::MonitorRect() const
+{
+    const QScreen* monitor = screen() ? screen() : QGuiApplication::primaryScreen();
+    return monitor->geometry();
+}
+
+void TFMMain::ApplyAutoZoom(int percent)
+{
+    int w = InitialWidth;
+    int h = 0;
+    if (PnlVideo->isVisible()) {
+        if (Player) {
+            Player->SetVideoRect(2, 2, PnlVideo->width() - 4, PnlVideo->height() - 4);
+            w = Zoomed(Player->GetVideoWidth(), percent) + 5;
+            h = Zoomed(Player->GetVideoHeight(), percent) + 5;
+        } else {
+            w = PnlVideo->width();
+            h = PnlVideo->height();
+        }
+    }
+    if (PlayListDocked())
+        h += GBPlayList->height();
+    if (PnlBars->isVisible())
+        h += PnlBars->sizeHint().height();
+    if (menuBar()->isVisible())
+        h += menuBar()->sizeHint().height();
+    resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+    CenterOnScreen();
+
+    const bool onTop = PlayerSettingsObj->AlwaysOnTop;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (shown)
+            show();
+    }
+}
+
+void TFMMain::CenterOnScreen()
+{
+    const QRect area = MonitorRect();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + (area.width() - outer.width()) / 2,
+        area.top() + (area.height() - outer.height()) / 2);
+}
+
+bool TFMMain::PlayListDocked() const
+{
+    return GBPlayList->isVisible() && !GBPlayList->isFloating();
+}
+
+void TFMMain::SetBarsVisible(bool visible)
+{
+    PnlBars->setVisible(visible);
+    // The docked play-list belongs to the bars.
+    if (acShowPlayList->isChecked() && !GBPlayList->isFloating())
+        GBPlayList->setVisible(visible);
+}
+
+void TFMMain::ShowBar(QWidget* bar, QAction* action)
+{
+    bar->setVisible(action->isChecked());
+    ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+}
+
+void TFMMain::SetFullScreen(bool on)
+{
+    const QRect monitor = MonitorRect();
+    const QList<QAction*> barCommands { acShowStatusPanel, acShowControlPanel, acShowNavigatorBar,
+        acShowPlayList };
+    if (on) {
+        // The strip at the bottom of this monitor in which the bars show.
+        BarZone = QRect(QPoint(monitor.left(), monitor.bottom() + 1 - PnlBars->height()),
+            QPoint(monitor.right() + 1, monitor.bottom() + 1));
+        menuBar()->hide();
+        for (QAction* action : barCommands)
+            action->setEnabled(false);
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        setGeometry(monitor);
+        show();
+        LastCursorPos = QCursor::pos();
+        CursorTimer->start();
+        BarTimer->start();
+        return;
+    }
+    BarTimer->stop();
+    CursorTimer->stop();
+    if (Player && Player->IsCursorHidden())
+        Player->HideCursor(false);
+    SetBarsVisible(true);
+    for (QAction* action : barCommands)
+        action->setEnabled(true);
+    menuBar()->show();
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    show();
+    ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+}
+
+void TFMMain::CursorTimerTimer()
+{
+    const QPoint p = QCursor::pos();
+    if (std::abs(p.x() - LastCursorPos.x()) > 10 || std::abs(p.y() - LastCursorPos.y()) > 10) {
+        if (Player)
+            Player->HideCursor(false);
+    } else if (!InsideBarZone(p)) {
+        if (Player && !Player->IsCursorHidden())
+            Player->HideCursor(true);
+    }
+    LastCursorPos = p;
+}
+
+bool TFMMain::InsideBarZone(const QPoint& p) const
+{
+    // Strictly inside: the zone's edges do not count. BarZone holds exclusive right and bottom.
+    return BarZone.left() < p.x() && p.x() < BarZone.left() + BarZone.width()
+        && BarZone.top() < p.y() && p.y() < BarZone.top() + BarZone.height();
+}
+
+void TFMMain::BarTimerTimer()
+{
+    const bool wasVisible = PnlBars->isVisible();
+    const bool visible = InsideBarZone(QCursor::pos());
+    SetBarsVisible(visible);
+    if (wasVisible && !visible && Player)
+        Player->FitVideo();
+}
+
+void TFMMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!FDestroyed && Player)
+        QmGuard([this] { Player->FitVideo(); });
+}
+
+void TFMMain::FormKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && acFullScreen->isChecked()) {
+        UpdateActions();
+        if (acFullScreen->isEnabled())
+            acFullScreen->trigger();
+    }
+}
+
+void TFMMain::PnlVideoDblClick()
+{
+    UpdateActions();
+    if (acFullScreen->isEnabled())
+        acFullScreen->trigger();
+}
+
+void TFMMain::ConnectViewCommands()
+{
+    CursorTimer = new QTimer(this);
+    CursorTimer->setInterval(1000);
+    BarTimer = new QTimer(this);
+    BarTimer->setInterval(1000);
+    connect(
+        CursorTimer, &QTimer::timeout, this, [this] { QmGuard([this] { CursorTimerTimer(); }); });
+    connect(BarTimer, &QTimer::timeout, this, [this] { QmGuard([this] { BarTimerTimer(); }); });
+
+    const auto bindBar = [this](QAction* action, QWidget* bar) {
+        connect(action, &QAction::triggered, this,
+            [this, action, bar] { QmGuard([&] { ShowBar(bar, action); }); });
+    };
+    bindBar(acShowStatusPanel, PnlStatus);
+    bindBar(acShowControlPanel, PnlButtons);
+    bindBar(acShowNavigatorBar, SeekBar);
+    bindBar(acShowPlayList, GBPlayList);
+    connect(acFullScreen, &QAction::triggered, this,
+        [this] { QmGuard([this] { SetFullScreen(acFullScreen->isChecked()); }); });
+    // Keys reach the window before the focused control sees them.
+    qApp->installEventFilter(this);
+}

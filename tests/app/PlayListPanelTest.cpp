@@ -1,0 +1,178 @@
+// The play-list panel as a user drives it: commands by name, keys and clicks on the list.
+#include "app/MainFM.h"
+#include "i18n/QmError.h"
+#include "settings/PlayListSettings.h"
+#include "settings/Settings.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlayListPanelTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateSettingsObjects();
+        Window = new TFMMain({});
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+    }
+    void TearDown() override
+    {
+        delete Window;
+        FreeSettingsObjects();
+    }
+
+    void Fill(const QStringList& lines, int current)
+    {
+        Window->LBPlayList->addItems(lines);
+        Window->PlayIndex = current;
+    }
+
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < Window->LBPlayList->count(); ++i)
+            lines << Window->LBPlayList->item(i)->text();
+        return lines;
+    }
+
+    QString Current() const { return Window->LBPlayList->item(Window->PlayIndex)->text(); }
+
+    // Runs a command the way the user's click does: after the enabling rules.
+    void Trigger(const char* name)
+    {
+        auto* action = Window->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        Window->UpdateActions();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+
+    void Select(int row) { Window->LBPlayList->setCurrentRow(row); }
+
+    TFMMain* Window = nullptr;
+};
+
+TEST_F(PlayListPanelTest, TheRedMarkFollowsItsItemWhenLinesMove)
+{
+    Fill({ "/a", "/b", "/c", "/d" }, 2);
+    Select(2);
+    Trigger("acPLItemUp");
+    Trigger("acPLItemUp");
+    EXPECT_EQ(Lines(), QStringList({ "/c", "/a", "/b", "/d" }));
+    EXPECT_EQ(Window->PlayIndex, 0);
+    EXPECT_EQ(Window->LBPlayList->currentRow(), 0);
+
+    // Moving a neighbour past the current line moves the mark the other way.
+    Select(1);
+    Trigger("acPLItemUp");
+    EXPECT_EQ(Current(), QStringLiteral("/c"));
+    Select(3);
+    Trigger("acPLItemUp");
+    Trigger("acPLItemDown");
+    EXPECT_EQ(Current(), QStringLiteral("/c"));
+
+    Window->UpdateActions();
+    Select(0);
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->acPLItemUp->isEnabled());
+    Select(3);
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->acPLItemDown->isEnabled());
+}
+
+TEST_F(PlayListPanelTest, DeleteAndSortKeepTheIndexNumber)
+{
+    Fill({ "/c", "/b", "/a", "/d" }, 1);
+    Select(1);
+    QTest::keyClick(Window->LBPlayList, Qt::Key_Delete);
+    EXPECT_EQ(Lines(), QStringList({ "/c", "/a", "/d" }));
+    EXPECT_EQ(Window->PlayIndex, 1);
+    EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (3 files)"));
+
+    Window->PlayIndex = 2;
+    Trigger("acSortList");
+    EXPECT_TRUE(Window->acSortList->isChecked());
+    EXPECT_EQ(Lines(), QStringList({ "/a", "/c", "/d" }));
+    EXPECT_EQ(Window->PlayIndex, 2);
+    // Sorted mode keeps later additions in order; turning it off keeps the present order.
+    Window->PlayListFilesDropped({ "/b" });
+    EXPECT_EQ(Lines(), QStringList({ "/a", "/b", "/c", "/d" }));
+    Trigger("acSortList");
+    Window->PlayListFilesDropped({ "/0" });
+    EXPECT_EQ(Lines(), QStringList({ "/a", "/b", "/c", "/d", "/0" }));
+
+    Trigger("acClearPlayList");
+    EXPECT_TRUE(Lines().isEmpty());
+    EXPECT_EQ(Window->PlayIndex, 0);
+}
+
+TEST_F(PlayListPanelTest, DoubleClickBelowTheLastLineOnlyStops)
+{
+    Trigger("acShowPlayList");
+    Fill({ "/a", "/b" }, 1);
+    Select(0);
+    const QPoint below(10, Window->LBPlayList->viewport()->height() - 3);
+    ASSERT_FALSE(Window->LBPlayList->indexAt(below).isValid());
+    QTest::mouseDClick(Window->LBPlayList->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(Window->PlayIndex, -1);
+    EXPECT_FALSE(Window->Player);
+}
+
+TEST_F(PlayListPanelTest, SavingADuplicateWritesNoFileAndLoadingReplacesTheList)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("list.qmp"));
+    Fill({ "/a.avi", "/b.avi", "/A.AVI" }, 0);
+    try {
+        Window->SavePlayListFile(file);
+        ADD_FAILURE() << "no error";
+    } catch (const EQmError& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Item caled \"/A.AVI\" already exist!"));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+
+    Window->LBPlayList->clear();
+    Fill({ "/x.avi", "/y.avi" }, 1);
+    Window->SavePlayListFile(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("0=/x.avi\r\n1=/y.avi\r\n"));
+
+    Window->LBPlayList->clear();
+    Fill({ "/old.avi" }, 0);
+    Window->LoadPlayListFile(file);
+    EXPECT_EQ(Lines(), QStringList({ "/x.avi", "/y.avi" }));
+    // A written file holds no current index: the first line is current.
+    EXPECT_EQ(Window->PlayIndex, 0);
+
+    // A file that cannot be read leaves the panel as it was.
+    EXPECT_THROW(
+        Window->LoadPlayListFile(folder.filePath(QStringLiteral("missing.qmp"))), EQmError);
+    EXPECT_EQ(Lines(), QStringList({ "/x.avi", "/y.avi" }));
+}
+
+TEST_F(PlayListPanelTest, ThePlayListDocksAboveTheBarsAndFloats)
+{
+    Trigger("acShowPlayList");
+    ASSERT_TRUE(Window->GBPlayList->isVisible());
+    const int dockBottom
+        = Window->GBPlayList->mapTo(Window, QPoint(0, Window->GBPlayList->height())).y();
+    EXPECT_LE(dockBottom, Window->PnlBars->mapTo(Window, QPoint(0, 0)).y());
+    Window->GBPlayList->setFloating(true);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->GBPlayList->isWindow(); }, 3000));
+    Window->GBPlayList->setFloating(false);
+    Trigger("acShowPlayList");
+    EXPECT_FALSE(Window->GBPlayList->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// The playback controller with real clips: commands by name, what the window shows, what the
+// player does at the end of each item.
+#include "app/MainFM.h"
+#include "controls/QmGuard.h"
+#include "controls/Slider.h"
+#include "controls/VolumeBar.h"
+#include "engine/QmBaseMedia.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Settings.h"
+#include "tests/support/DBusStandIns.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One-second clips that tell themselves apart by their tone.
+QString ShortClip(int number)
+{
+    return QmMediaFixtures::Clip(QStringLiteral("short-%1.mp4").arg(number),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=%1:duration=1").arg(300 + 100 * number),
+            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+            QStringLiteral("-f"), QStringLiteral("mp4") });
+}
+
+class PlaybackTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Before anything uses a bus, so the player reaches the stand-ins.
+        Services = std::make_unique<QmDBusStandIns>();
+        CreateSettingsObjects();
+        Window = new TFMMain({});
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+        // Keys reach the commands of the active window.
+        QApplication::setActiveWindow(Window);
+    }
+    void TearDown() override
+    {
+        Window->FormDestroy();
+        delete Window;
+        FreeSettingsObjects();
+    }
+
+    void Trigger(QAction* action)
+    {
+        Window->UpdateActions();
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+    }
+
+    // Fills the list, plays item 0 and waits until it plays.
+    void Open(const QStringList& files)
+    {
+        for (const QString& file : files) {
+            if (file.isEmpty())
+                GTEST_SKIP() << "clip cannot be made here";
+        }
+        Drop(files);
+        ASSERT_TRUE(WaitForState(psPlaying));
+    }
+
+    bool WaitForState(int state, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] { return Window->Player && Window->Player->GetState() == state; }, timeoutMs);
+    }
+
+    // Files dropped on the video panel, with the guard the drop runs in.
+    void Drop(const QStringList& files)
+    {
+        QmGuard([&] { Window->WMDropFiles(files); });
+    }
+
+    std::unique_ptr<QmDBusStandIns> Services;
+    TFMMain* Window = nullptr;
+};
+
+TEST_F(PlaybackTest, EachItemsEndStartsTheNextAndTheLastStaysStopped)
+{
+    Open({ ShortClip(1), ShortClip(2), ShortClip(3) });
+    for (int next : { 1, 2 }) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PlayIndex == next; }, 10000));
+        ASSERT_TRUE(WaitForState(psPlaying));
+    }
+    ASSERT_TRUE(WaitForState(psStopped));
+    EXPECT_EQ(Window->PlayIndex, 2);
+    EXPECT_EQ(Window->LblStatus->text(), QStringLiteral("Stopped"));
+    EXPECT_FALSE(Window->LblFileName->text().isEmpty());
+}
+
+TEST_F(PlaybackTest, RepeatStartsTheFirstAgainAndMinusOneStartsItemZero)
+{
+    PlayBackSettingsObj->RepeatPlayList = true;
+    Open({ ShortClip(1), ShortClip(2) });
+    Window->PlayIndex = 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PlayIndex == 0; }, 10000));
+    ASSERT_TRUE(WaitForState(psPlaying));
+
+    PlayBackSettingsObj->RepeatPlayList = false;
+    Window->PlayIndex = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PlayIndex == 0; }, 10000));
+    EXPECT_TRUE(WaitForState(psPlaying));
+}
+
+TEST_F(PlaybackTest, EnablingRulesFollowWhatIsOpen)
+{
+    struct Row {
+        QAction* TFMMain::*Action;
+        bool Nothing, Playing, Muted;
+    };
+    const Row rows[] = {
+        { &TFMMain::acOpenFile, true, false, false },
+        { &TFMMain::acOpenDVD, true, false, false },
+        { &TFMMain::acOptions, true, false, false },
+        { &TFMMain::acPlay, false, true, true },
+        { &TFMMain::acPause, false, true, true },
+        { &TFMMain::acStop, false, true, true },
+        { &TFMMain::acMute, false, true, true },
+        { &TFMMain::acPlayPause, false, true, true },
+        { &TFMMain::acFullScreen, false, true, true },
+        { &TFMMain::acClose, false, true, true },
+        { &TFMMain::acProperties, false, true, true },
+        { &TFMMain::acColorControl, false, true, true },
+        { &TFMMain::acVBUp, false, true, true },
+        { &TFMMain::acSeekFW, false, true, true },
+        { &TFMMain::acTakeSnapshot, false, true, true },
+        { &TFMMain::acDVD, false, false, false },
+        { &TFMMain::acDVDPlayTitleMenu, false, false, false },
+    };
+    const auto check = [&](bool Row::*column, const char* when) {
+        Window->UpdateActions();
+        for (const Row& row : rows)
+            EXPECT_EQ((Window->*row.Action)->isEnabled(), row.*column)
+                << when << " " << (Window->*row.Action)->objectName().toStdString();
+    };
+    check(&Row::Nothing, "nothing open");
+    EXPECT_FALSE(Window->VolumeBar->isEnabled());
+
+    const QString clip = QmMediaFixtures::VideoWithAudio();
+    Open({ clip });
+    check(&Row::Playing, "playing");
+    EXPECT_TRUE(Window->VolumeBar->isEnabled());
+
+    Trigger(Window->acMute);
+    check(&Row::Muted, "muted");
+    EXPECT_FALSE(Window->VolumeBar->isEnabled());
+}
+
+TEST_F(PlaybackTest, VolumeUpWhileMutedBringsTheSoundBackButTheButtonStaysMuted)
+{
+    Open({ QmMediaFixtures::VideoWithAudio() });
+    Trigger(Window->acMute);
+    EXPECT_FALSE(Window->acMute->isChecked());
+    // Silence reads back as the lowest volume.
+    EXPECT_LE(Window->Player->GetVolume(), 1);
+
+    QTest::keyClick(Window->PnlVideo, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(Window->VolumeBar->Position(), 55);
+    EXPECT_NEAR(Window->Player->GetVolume(), 55, 1);
+    EXPECT_FALSE(Window->acMute->isChecked());
+}
+
+TEST_F(PlaybackTest, TheTimeLabelShowsPositionAndDuration)
+{
+    const QString hour = QmMediaFixtures::Clip(QStringLiteral("silence-1h2m5s.mp3"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("anullsrc=r=8000:cl=mono"), QStringLiteral("-t"), QStringLiteral("3725"),
+            QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+            QStringLiteral("8k"), QStringLiteral("-f"), QStringLiteral("mp3") });
+    Open({ hour });
+    Trigger(Window->acPause);
+    Window->Player->SetPosition(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window->LblTime->text() == QStringLiteral("00:00:00 / 01:02:05"); }, 5000))
+        << Window->LblTime->text().toStdString();
+    EXPECT_FALSE(Window->PnlVideo->isVisible());
+}
+
+TEST_F(PlaybackTest, SeekingPastTheEndStopsAtTheDuration)
+{
+    const QString clip = QmMediaFixtures::Clip(QStringLiteral("video-40s.mp4"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=160x120:rate=5:duration=40"), QStringLiteral("-c:v"),
+            QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+            QStringLiteral("-g"), QStringLiteral("5"), QStringLiteral("-f"),
+            QStringLiteral("mp4") });
+    Open({ clip });
+    Trigger(Window->acPause);
+    Window->SeekBar->SetPosition(20);
+    Window->Player->SetPosition(20);
+    QTest::keyClick(Window->PnlVideo, Qt::Key_Right);
+    EXPECT_EQ(Window->SeekBar->Position(), Window->SeekBar->MaxPosition());
+    EXPECT_EQ(Window->SeekBar->MaxPosition(), 40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Player->GetPosition() >= 39; }, 5000))
+        << Window->Player->GetPosition() << " " << Window->Player->GetState();
+}
+
+TEST_F(PlaybackTest, AFailedOpenIsReportedAndTheNextOpenWorks)
+{
+    const QString good = QmMediaFixtures::VideoWithAudio();
+    if (good.isEmpty())
+        GTEST_SKIP();
+    QmMessageBoxCatcher boxes;
+    Drop({ QmMediaFixtures::RandomBytes() });
+    EXPECT_EQ(boxes.Texts, QStringList { QStringLiteral("Failed to render Graph!") });
+    EXPECT_TRUE(Window->LblFileName->text().isEmpty());
+    EXPECT_TRUE(Window->ImgLogo->isVisible());
+
+    Drop({ good });
+    EXPECT_TRUE(WaitForState(psPlaying));
+    EXPECT_FALSE(Window->ImgLogo->isVisible());
+    EXPECT_EQ(Window->LblStatus->text(), QStringLiteral("Playing"));
+}
+
+TEST_F(PlaybackTest, StopEndsOnTheFirstFrameAndTheButtonsFollow)
+{
+    Open({ QmMediaFixtures::VideoWithAudio() });
+    EXPECT_EQ(Window->TBBPlayPause->defaultAction(), Window->acPause);
+    Trigger(Window->acStop);
+    EXPECT_EQ(Window->Player->GetState(), psStopped);
+    EXPECT_EQ(Window->Player->GetPosition(), 0);
+    EXPECT_TRUE(Window->TBBStop->isDown());
+    EXPECT_EQ(Window->TBBPlayPause->defaultAction(), Window->acPlay);
+    Trigger(Window->acClose);
+    EXPECT_FALSE(Window->Player);
+    EXPECT_TRUE(Window->LblFileName->text().isEmpty());
+}
+
+TEST_F(PlaybackTest, ShutDownAtTheEndAsksLogindOnceAndTheScreenSaverStaysAwayWhileOpen)
+{
+    QmDBusStandIns& services = *Services;
+    ASSERT_TRUE(services.Ready());
+    PlayerSettingsObj->ShutDownAtTheEndOfPlayBack = true;
+    Open({ ShortClip(1) });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services.Login.PowerOffs == 1; }, 10000));
+    // The item stays open, stopped: the screen saver is still held off.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services.ScreenSaver.Inhibited == 1; }, 5000));
+    Trigger(Window->acClose);
+    EXPECT_EQ(services.ScreenSaver.Inhibited, 0);
+    EXPECT_EQ(services.Login.PowerOffs, 1);
+}
+
+} // namespace
