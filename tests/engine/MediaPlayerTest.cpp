@@ -1,6 +1,7 @@
 // The file player on real clips under Xvfb and PulseAudio: states and callbacks, transport,
 // time units, the video window in its owner, user filters, bad input and the volume.
 
+#include "engine/QmColorMixer.h"
 #include "engine/QmFilterClass.h"
 #include "engine/QmMedia.h"
 #include "i18n/QmError.h"
@@ -311,6 +312,26 @@ TEST_F(PlayerTest, UserFiltersReachThePipelineUnderTheirNames)
     ASSERT_TRUE(mirror);
     EXPECT_EQ(PeerFilterName(PinNamed(mirror, "src")), QStringLiteral("Video Renderer"));
     EXPECT_EQ(StateOf(mirror), GST_STATE_PAUSED);
+}
+
+TEST_F(PlayerTest, ColourControlsWorkThroughAColourMixerInTheGraph)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    TQmGraphFilterList filters;
+    FillList(filters, { { "Overlay Mixer", ColorMixerFactoryName } });
+    Player->Open(clip, &filters);
+    EXPECT_EQ(PeerFilterName(PinNamed(
+                  Player->GetGraph()->FindFilterByName(QStringLiteral("Overlay Mixer")), "src")),
+        QStringLiteral("Video Renderer"));
+    int colors[5] = {};
+    Player->GetColorControls(colors[0], colors[1], colors[2], colors[3], colors[4]);
+    EXPECT_EQ(std::vector<int>(colors, colors + 5), (std::vector<int> { 750, 10000, 0, 10000, 1 }));
+    Player->SetColorControls(5000, 12000, -90, 0, 100);
+    Player->GetColorControls(colors[0], colors[1], colors[2], colors[3], colors[4]);
+    EXPECT_EQ(
+        std::vector<int>(colors, colors + 5), (std::vector<int> { 5000, 12000, -90, 0, 100 }));
+    Player->Play();
+    EXPECT_TRUE(WaitForEvent(EC_COMPLETE));
 }
 
 TEST_F(PlayerTest, ADuplicateFilterNameIsAnErrorOfItsOwn)
