@@ -214,9 +214,9 @@ bool TFMMain::eventFilter(QObject* watched, QEvent* event)
             QmGuard([&] { LBPlayListKeyDown(key); });
             return true;
         }
-        // The window sees every key of its own before the focused control does.
-        if (watched == QApplication::focusWidget() && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == this)
+        // The window sees every key of its own before the control it is meant for. A key that
+        // goes on to the control's parents comes by again; FormKeyDown acts on it once.
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
             QmGuard([&] { FormKeyDown(key); });
         break;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QDateTime;
 class QIcon;
 class QDockWidget;
 class QMenu;
@@ -31,6 +32,9 @@ class TQmVolumeBar;
 
 // The main window: start-up, hand-over of a second start's files, drops, shutdown, and the
 // controls every other part of the shell works on.
+// The snapshot file for a moment: "Screen_" and its local date and time, in the program's folder.
+QString SnapshotFileName(const QDateTime& moment);
+
 class TFMMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -202,6 +206,9 @@ private:
     void acSaveListToFileExecute();
     void ConnectPlayListCommands();
     QStringList ChooseMediaFiles(const QString& title);
+
+    // Snapshot.
+    void acTakeSnapshotExecute();
 
     // Playback controller.
     bool IsOpen() const;

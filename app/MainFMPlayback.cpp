@@ -186,8 +186,11 @@ void TFMMain::PlayerStateChanged()
 
 void TFMMain::BindPlayPauseButton(QAction* action)
 {
-    if (TBBPlayPause->defaultAction() == action)
+    QAction* previous = TBBPlayPause->defaultAction();
+    if (previous == action)
         return;
+    // One action at a time, or the button grows a menu arrow.
+    TBBPlayPause->removeAction(previous);
     TBBPlayPause->setDefaultAction(action);
 }
 

@@ -199,6 +199,7 @@ void TFMMain::ConnectViewCommands()
     bindBar(acShowControlPanel, PnlButtons);
     bindBar(acShowNavigatorBar, SeekBar);
     bindBar(acShowPlayList, GBPlayList);
+    Bind(acTakeSnapshot, [this] { acTakeSnapshotExecute(); });
     connect(acFullScreen, &QAction::triggered, this,
         [this] { QmGuard([this] { SetFullScreen(acFullScreen->isChecked()); }); });
     // Keys reach the window before the focused control sees them.

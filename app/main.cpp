@@ -1,5 +1,6 @@
 #include "app/MainFM.h"
 #include "app/QmQuitSignals.h"
+#include "engine/QmFilterGraph.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
         QApplication::setApplicationName(QStringLiteral("QmPlayer"));
+        InitMediaFramework();
         TFMMain window(QApplication::arguments().mid(1));
         if (!window.HandedOver()) {
             CloseOnQuitSignals(&window);

@@ -255,4 +255,17 @@ TEST_F(PlaybackTest, ShutDownAtTheEndAsksLogindOnceAndTheScreenSaverStaysAwayWhi
     EXPECT_EQ(services.Login.PowerOffs, 1);
 }
 
+TEST_F(PlaybackTest, ShortcutsWorkWhileTheListOrTheVideoHasTheFocus)
+{
+    Open({ QmMediaFixtures::VideoWithAudio() });
+    Trigger(Window->acShowPlayList);
+    Window->LBPlayList->setFocus();
+    QTest::keyClick(Window->LBPlayList, Qt::Key_Space);
+    EXPECT_EQ(Window->Player->GetState(), psPaused);
+    QTest::keyClick(Window->PnlVideo, Qt::Key_Space);
+    EXPECT_EQ(Window->Player->GetState(), psPlaying);
+    QTest::keyClick(Window->LBPlayList, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Window->Player->GetState(), psStopped);
+}
+
 } // namespace

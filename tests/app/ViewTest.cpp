@@ -1,0 +1,217 @@
+// The window's size around the video, the bars, full screen and snapshots, with real clips.
+#include "app/MainFM.h"
+#include "controls/QmGuard.h"
+#include "engine/QmBaseMedia.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayListSettings.h"
+#include "settings/PlayerSettings.h"
+#include "settings/Settings.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString VideoClip(int width, int height)
+{
+    // Lossless 4:4:4 frames, so odd sizes can be made too.
+    return QmMediaFixtures::Clip(QStringLiteral("ffv1-%1x%2.mkv").arg(width).arg(height),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=%1x%2:rate=5:duration=4").arg(width).arg(height),
+            QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv444p"), QStringLiteral("-f"), QStringLiteral("matroska") });
+}
+
+class ViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateSettingsObjects();
+        Window = new TFMMain({});
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+        QApplication::setActiveWindow(Window);
+    }
+    void TearDown() override
+    {
+        Window->FormDestroy();
+        delete Window;
+        FreeSettingsObjects();
+    }
+
+    void Open(const QString& file)
+    {
+        if (file.isEmpty())
+            GTEST_SKIP() << "clip cannot be made here";
+        QmGuard([&] { Window->WMDropFiles({ file }); });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Window->Player && Window->Player->GetState() == psPlaying; }, 10000));
+        QCoreApplication::processEvents();
+    }
+
+    void Trigger(QAction* action)
+    {
+        Window->UpdateActions();
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    bool Centred() const
+    {
+        const QRect screen = Window->screen()->geometry();
+        const QRect frame = Window->frameGeometry();
+        return std::abs(frame.center().x() - screen.center().x()) <= 1
+            && std::abs(frame.center().y() - screen.center().y()) <= 1;
+    }
+
+    TFMMain* Window = nullptr;
+};
+
+TEST_F(ViewTest, AutoZoomFitsTheWindowToTheVideo)
+{
+    struct Case {
+        int Width, Height, Zoom;
+        QSize Panel; // empty: the window stays at its minimum size
+    };
+    const Case cases[] = {
+        { 640, 480, 100, QSize(645, 485) },
+        { 320, 240, 50, QSize() },
+        { 325, 245, 150, QSize(493, 373) },
+    };
+    for (const Case& c : cases) {
+        PlayBackSettingsObj->AutoZoom = c.Zoom;
+        Open(VideoClip(c.Width, c.Height));
+        if (c.Panel.isValid())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Window->PnlVideo->size() == c.Panel; }, 3000))
+                << c.Width << " " << c.Zoom << ": " << Window->PnlVideo->width() << "x"
+                << Window->PnlVideo->height();
+        else
+            EXPECT_EQ(Window->size(), Window->minimumSize()) << c.Width << " " << c.Zoom;
+        EXPECT_TRUE(Centred()) << c.Width;
+    }
+}
+
+TEST_F(ViewTest, AnAudioItemHidesTheVideoPanel)
+{
+    Open(QmMediaFixtures::AudioTone());
+    EXPECT_FALSE(Window->PnlVideo->isVisible());
+    EXPECT_EQ(Window->size(), Window->minimumSize());
+}
+
+TEST_F(ViewTest, HidingTheStatusLineShrinksTheWindowAndCentresIt)
+{
+    Open(VideoClip(640, 480));
+    const int height = Window->height();
+    const int status = Window->PnlStatus->height();
+    Trigger(Window->acShowStatusPanel);
+    EXPECT_FALSE(Window->acShowStatusPanel->isChecked());
+    EXPECT_FALSE(Window->PnlStatus->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->height() == height - status; }, 3000))
+        << Window->height() << " " << height << " " << status;
+    EXPECT_TRUE(Centred());
+}
+
+TEST_F(ViewTest, FullScreenCoversTheScreenHidesPointerAndBarsAndEscLeaves)
+{
+    Open(VideoClip(640, 480));
+    const QSize zoomed = Window->size();
+    Trigger(Window->acFullScreen);
+    const QRect screen = Window->screen()->geometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->geometry() == screen; }, 3000));
+    EXPECT_FALSE(Window->menuBar()->isVisible());
+    EXPECT_FALSE(Window->acShowPlayList->isEnabled());
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->acClose->isEnabled());
+
+    // Resting in the upper part: at the next ticks the pointer and the bars go.
+    QCursor::setPos(screen.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->PnlBars->isVisible(); }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->Player->IsCursorHidden(); }, 4000));
+    // In the bottom strip the bars come back.
+    QCursor::setPos(screen.center().x(), screen.bottom() - 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->PnlBars->isVisible(); }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->Player->IsCursorHidden(); }, 4000));
+
+    QTest::keyClick(Window->PnlVideo, Qt::Key_Escape);
+    EXPECT_FALSE(Window->acFullScreen->isChecked());
+    EXPECT_TRUE(Window->menuBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->size() == zoomed; }, 3000));
+    // Esc in windowed mode does nothing.
+    QTest::keyClick(Window->PnlVideo, Qt::Key_Escape);
+    EXPECT_FALSE(Window->acFullScreen->isChecked());
+}
+
+TEST_F(ViewTest, ASnapshotHoldsWhatThePanelShows)
+{
+    const QString red = QmMediaFixtures::Clip(QStringLiteral("red-320x240.mkv"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=c=red:size=320x240:rate=5:duration=4"), QStringLiteral("-c:v"),
+            QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv444p"),
+            QStringLiteral("-f"), QStringLiteral("matroska") });
+    Open(red);
+    Trigger(Window->acPause);
+    QTest::qWait(300); // let the paused frame reach the screen
+    const QDir folder(QCoreApplication::applicationDirPath());
+    const QStringList pattern { QStringLiteral("Screen_*.bmp") };
+    for (const QString& old : folder.entryList(pattern))
+        QFile::remove(folder.filePath(old));
+
+    QDateTime before;
+    QDateTime after;
+    do {
+        before = QDateTime::currentDateTime();
+        Trigger(Window->acTakeSnapshot);
+        Trigger(Window->acTakeSnapshot);
+        after = QDateTime::currentDateTime();
+    } while (before.toSecsSinceEpoch() != after.toSecsSinceEpoch()
+        && folder.entryList(pattern).size() < 3);
+    const QStringList files = folder.entryList(pattern);
+    ASSERT_EQ(files.size(), 1) << "two snapshots in one second replace each other";
+    EXPECT_EQ(folder.filePath(files.first()), SnapshotFileName(before));
+
+    QImage shot(folder.filePath(files.first()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), Window->PnlVideo->size());
+    EXPECT_EQ(shot.depth(), 32);
+    const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 60);
+    EXPECT_LT(centre.blue(), 60);
+    QFile::remove(folder.filePath(files.first()));
+}
+
+TEST(PlayListRoundTrip, TheListAndItsCurrentItemSurviveARestart)
+{
+    const auto run = [](const std::function<void(TFMMain&)>& body) {
+        CreateSettingsObjects();
+        {
+            TFMMain window({});
+            body(window);
+            window.FormDestroy();
+        }
+        FreeSettingsObjects();
+    };
+    run([](TFMMain& window) {
+        PlayerSettingsObj->RememberPlayList = true;
+        window.PlayListFilesDropped({ "/v/one.avi", "/v/two.avi", "/v/three.avi" });
+        window.PlayIndex = 1;
+    });
+    run([](TFMMain& window) {
+        ASSERT_EQ(window.LBPlayList->count(), 3);
+        EXPECT_EQ(window.LBPlayList->item(2)->text(), QStringLiteral("/v/three.avi"));
+        EXPECT_EQ(window.PlayIndex, 1);
+    });
+}
+
+} // namespace
