@@ -229,6 +229,9 @@ bool TFMMain::eventFilter(QObject* watched, QEvent* event)
 bool TFMMain::VideoPanelWndProc(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize:
+        QmGuard([this] { FormResize(); });
+        return false;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
         if (!DroppedFiles(drag->mimeData()).isEmpty())

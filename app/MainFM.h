@@ -163,7 +163,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormCreate();
@@ -190,6 +189,7 @@ private:
     void BarTimerTimer();
     bool InsideBarZone(const QPoint& p) const;
     void FormKeyDown(QKeyEvent* event);
+    void FormResize();
     void PnlVideoDblClick();
     void ConnectViewCommands();
 
@@ -242,6 +242,7 @@ private:
     void ConnectPlaybackCommands();
 
     std::vector<std::unique_ptr<TQmCustomPlayer>> RetiredPlayers;
+    int PlayListHeight = 72;
     TQmScreenSaverInhibitor ScreenSaverInhibitor;
     QStringList Arguments;
     bool FHandedOver = false;

@@ -92,7 +92,12 @@ void TFMMain::SetBarsVisible(bool visible)
 
 void TFMMain::ShowBar(QWidget* bar, QAction* action)
 {
+    if (bar == GBPlayList && !action->isChecked())
+        PlayListHeight = GBPlayList->height();
     bar->setVisible(action->isChecked());
+    // The dock would take the list's own preferred height; the play-list keeps the one it had.
+    if (bar == GBPlayList && action->isChecked() && !GBPlayList->isFloating())
+        PnlDock->resizeDocks({ GBPlayList }, { PlayListHeight }, Qt::Vertical);
     ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
 }
 
@@ -108,9 +113,11 @@ void TFMMain::SetFullScreen(bool on)
         menuBar()->hide();
         for (QAction* action : barCommands)
             action->setEnabled(false);
-        setWindowFlag(Qt::FramelessWindowHint, true);
+        // The window manager's full-screen state: no frame, the whole monitor, above the
+        // desktop's panels. Changing the frame flags instead would recreate the native window
+        // the video is drawn into.
         setGeometry(monitor);
-        show();
+        showFullScreen();
         LastCursorPos = QCursor::pos();
         CursorTimer->start();
         BarTimer->start();
@@ -124,8 +131,7 @@ void TFMMain::SetFullScreen(bool on)
     for (QAction* action : barCommands)
         action->setEnabled(true);
     menuBar()->show();
-    setWindowFlag(Qt::FramelessWindowHint, false);
-    show();
+    showNormal();
     ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
 }
 
@@ -158,11 +164,11 @@ void TFMMain::BarTimerTimer()
         Player->FitVideo();
 }
 
-void TFMMain::resizeEvent(QResizeEvent* event)
+void TFMMain::FormResize()
 {
-    QMainWindow::resizeEvent(event);
+    // Runs when the video panel has its new size, after the window's layout placed it.
     if (!FDestroyed && Player)
-        QmGuard([this] { Player->FitVideo(); });
+        Player->FitVideo();
 }
 
 void TFMMain::FormKeyDown(QKeyEvent* event)
