@@ -39,4 +39,4 @@ TEST(DesktopServices, HoldsOneScreenSaverInhibitionUntilReleased)
     EXPECT_EQ(services.ScreenSaver.Inhibited, 0);
 }
 
-}
+} // namespace

@@ -9,7 +9,8 @@ const QString ConnectionName = QStringLiteral("stand-ins");
 QmDBusStandIns::QmDBusStandIns()
 {
     Daemon.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+        { QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address") });
     if (!Daemon.waitForReadyRead(5000))
         return;
     const QByteArray address = Daemon.readLine().trimmed();

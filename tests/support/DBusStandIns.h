@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QThread>
+
 #include <atomic>
 
 // Stand-ins for logind and the session's screen saver, served on a private bus daemon that this
