@@ -83,7 +83,7 @@ TEST_F(ProgramTest, FirstRunSavesEverySectionWithDefaultsAndTheNextRunKeepsThem)
         QSettings stored = Stored();
         const QStringList sections = stored.childGroups();
         for (const char* section :
-            { "PLAYER", "PLAYBACK", "COLOR_CTRL", "OTHER", "PLAYLIST", "FILTERS" })
+            { "PLAYER", "PLAYBACK", "SHORTCUTS", "COLOR_CTRL", "OTHER", "PLAYLIST", "FILTERS" })
             EXPECT_TRUE(sections.contains(QLatin1String(section))) << section;
         EXPECT_EQ(stored.value("PLAYER/ExitFullScreenAtTheEndOfPlayBack").toString(), "1");
         EXPECT_EQ(stored.value("PLAYER/DisplayFileName").toString(), "1");
