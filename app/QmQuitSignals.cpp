@@ -1,8 +1,7 @@
 #include "app/QmQuitSignals.h"
 
-#include <QPointer>
+#include <QApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -21,15 +20,15 @@ void OnQuitSignal(int)
 
 } // namespace
 
-void CloseOnQuitSignals(QWidget* window)
+void CloseWindowsOnQuitSignals()
 {
     if (SignalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = read(SignalPipe[0], &byte, 1);
-        window->close();
+        QApplication::closeAllWindows();
     });
     struct sigaction action { };
     action.sa_handler = OnQuitSignal;

@@ -20,9 +20,9 @@ int main(int argc, char** argv)
         QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
         QApplication::setApplicationName(QStringLiteral("QmPlayer"));
         InitMediaFramework();
+        CloseWindowsOnQuitSignals();
         TFMMain window(QApplication::arguments().mid(1));
         if (!window.HandedOver()) {
-            CloseOnQuitSignals(&window);
             window.show();
             result = QApplication::exec();
             window.FormDestroy();
