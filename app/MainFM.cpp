@@ -228,29 +228,19 @@ bool TFMMain::eventFilter(QObject* watched, QEvent* event)
 
 bool TFMMain::VideoPanelWndProc(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::Resize:
+    if (event->type() == QEvent::Resize) {
         QmGuard([this] { FormResize(); });
         return false;
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (!DroppedFiles(drag->mimeData()).isEmpty())
-            drag->acceptProposedAction();
-        return true;
     }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = DroppedFiles(drop->mimeData());
-        drop->acceptProposedAction();
-        QmGuard([&] { WMDropFiles(files); });
-        return true;
-    }
-    default:
-        return false;
-    }
+    return FileDropEvent(event, [this](const QStringList& files) { WMDropFiles(files); });
 }
 
 bool TFMMain::PlayListWndProc(QEvent* event)
+{
+    return FileDropEvent(event, [this](const QStringList& files) { PlayListFilesDropped(files); });
+}
+
+bool TFMMain::FileDropEvent(QEvent* event, const std::function<void(const QStringList&)>& dropped)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -264,7 +254,7 @@ bool TFMMain::PlayListWndProc(QEvent* event)
         auto* drop = static_cast<QDropEvent*>(event);
         const QStringList files = DroppedFiles(drop->mimeData());
         drop->acceptProposedAction();
-        QmGuard([&] { PlayListFilesDropped(files); });
+        QmGuard([&] { dropped(files); });
         return true;
     }
     default:

@@ -175,6 +175,8 @@ private:
     bool FindRunningInstance();
     bool VideoPanelWndProc(QEvent* event);
     bool PlayListWndProc(QEvent* event);
+    // Accepts drags of local files and hands a drop's files to dropped; true when it took event.
+    bool FileDropEvent(QEvent* event, const std::function<void(const QStringList&)>& dropped);
     void CenterOnScreen();
     // Runs handler for every trigger of action, through the error guard.
     void Bind(QAction* action, std::function<void()> handler);

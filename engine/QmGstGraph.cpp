@@ -421,8 +421,9 @@ bool TQmGstGraph::GetCurrentPosition(qint64& position) const
         return FromNanoseconds(FSeekTarget, FTimeFormat, position);
     FSeekPending = false;
     gint64 ns = 0;
-    return gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0
-        && FromNanoseconds(static_cast<guint64>(ns), FTimeFormat, position);
+    if (gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0)
+        return FromNanoseconds(static_cast<guint64>(ns), FTimeFormat, position);
+    return FSeeked && FromNanoseconds(FSeekTarget, FTimeFormat, position);
 }
 
 bool TQmGstGraph::SetPositions(qint64 current)
@@ -436,6 +437,7 @@ bool TQmGstGraph::SetPositions(qint64 current)
         return false;
     FSeekTarget = ns;
     FSeekPending = true;
+    FSeeked = true;
     return true;
 }
 

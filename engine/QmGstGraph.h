@@ -145,6 +145,9 @@ private:
     TQmTimeFormat FTimeFormat = TIME_FORMAT_MEDIA_TIME;
     guint64 FSeekTarget = 0; // ns; what the position is while a seek is under way
     mutable bool FSeekPending = false;
+    // A seek was made since the graph was built: its target stands in for the position where
+    // the pipeline has none to report (a seek to the very end leaves no frame to ask).
+    bool FSeeked = false;
     int FVolume = 0;
     QString FPublishedPath;
 };

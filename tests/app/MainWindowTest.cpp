@@ -8,6 +8,7 @@
 #include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
 #include "settings/ShortCutSettings.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDockWidget>
@@ -22,27 +23,8 @@
 
 namespace {
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        CreateSettingsObjects();
-        Window = new TFMMain({});
-    }
-    void TearDown() override
-    {
-        delete Window;
-        FreeSettingsObjects();
-    }
-
-    QStringList Lines() const
-    {
-        QStringList lines;
-        for (int i = 0; i < Window->LBPlayList->count(); ++i)
-            lines << Window->LBPlayList->item(i)->text();
-        return lines;
-    }
-
     // Drops local files on a widget the way the window system delivers a drop.
     static void Drop(QWidget* target, const QStringList& files)
     {
@@ -56,8 +38,6 @@ protected:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &drop);
     }
-
-    TFMMain* Window = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsWithTheVersionTitleAndAnEmptyList)

@@ -3,6 +3,7 @@
 #include "i18n/QmError.h"
 #include "settings/PlayListSettings.h"
 #include "settings/Settings.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -16,50 +17,17 @@
 
 namespace {
 
-class PlayListPanelTest : public testing::Test {
+class PlayListPanelTest : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        CreateSettingsObjects();
-        Window = new TFMMain({});
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
-    }
-    void TearDown() override
-    {
-        delete Window;
-        FreeSettingsObjects();
-    }
-
     void Fill(const QStringList& lines, int current)
     {
         Window->LBPlayList->addItems(lines);
         Window->PlayIndex = current;
     }
 
-    QStringList Lines() const
-    {
-        QStringList lines;
-        for (int i = 0; i < Window->LBPlayList->count(); ++i)
-            lines << Window->LBPlayList->item(i)->text();
-        return lines;
-    }
-
     QString Current() const { return Window->LBPlayList->item(Window->PlayIndex)->text(); }
 
-    // Runs a command the way the user's click does: after the enabling rules.
-    void Trigger(const char* name)
-    {
-        auto* action = Window->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        Window->UpdateActions();
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-    }
-
     void Select(int row) { Window->LBPlayList->setCurrentRow(row); }
-
-    TFMMain* Window = nullptr;
 };
 
 TEST_F(PlayListPanelTest, TheRedMarkFollowsItsItemWhenLinesMove)

@@ -8,6 +8,7 @@
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/DBusStandIns.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -36,59 +37,7 @@ QString ShortClip(int number)
             QStringLiteral("-f"), QStringLiteral("mp4") });
 }
 
-class PlaybackTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        // Before anything uses a bus, so the player reaches the stand-ins.
-        Services = std::make_unique<QmDBusStandIns>();
-        CreateSettingsObjects();
-        Window = new TFMMain({});
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
-        // Keys reach the commands of the active window.
-        QApplication::setActiveWindow(Window);
-    }
-    void TearDown() override
-    {
-        Window->FormDestroy();
-        delete Window;
-        FreeSettingsObjects();
-    }
-
-    void Trigger(QAction* action)
-    {
-        Window->UpdateActions();
-        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
-        action->trigger();
-    }
-
-    // Fills the list, plays item 0 and waits until it plays.
-    void Open(const QStringList& files)
-    {
-        for (const QString& file : files) {
-            if (file.isEmpty())
-                GTEST_SKIP() << "clip cannot be made here";
-        }
-        Drop(files);
-        ASSERT_TRUE(WaitForState(psPlaying));
-    }
-
-    bool WaitForState(int state, int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [&] { return Window->Player && Window->Player->GetState() == state; }, timeoutMs);
-    }
-
-    // Files dropped on the video panel, with the guard the drop runs in.
-    void Drop(const QStringList& files)
-    {
-        QmGuard([&] { Window->WMDropFiles(files); });
-    }
-
-    std::unique_ptr<QmDBusStandIns> Services;
-    TFMMain* Window = nullptr;
-};
+using PlaybackTest = WindowFixture;
 
 TEST_F(PlaybackTest, EachItemsEndStartsTheNextAndTheLastStaysStopped)
 {
@@ -216,12 +165,12 @@ TEST_F(PlaybackTest, AFailedOpenIsReportedAndTheNextOpenWorks)
     if (good.isEmpty())
         GTEST_SKIP();
     QmMessageBoxCatcher boxes;
-    Drop({ QmMediaFixtures::RandomBytes() });
+    QmGuard([&] { Window->WMDropFiles({ QmMediaFixtures::RandomBytes() }); });
     EXPECT_EQ(boxes.Texts, QStringList { QStringLiteral("Failed to render Graph!") });
     EXPECT_TRUE(Window->LblFileName->text().isEmpty());
     EXPECT_TRUE(Window->ImgLogo->isVisible());
 
-    Drop({ good });
+    QmGuard([&] { Window->WMDropFiles({ good }); });
     EXPECT_TRUE(WaitForState(psPlaying));
     EXPECT_FALSE(Window->ImgLogo->isVisible());
     EXPECT_EQ(Window->LblStatus->text(), QStringLiteral("Playing"));

@@ -6,6 +6,7 @@
 #include "settings/PlayListSettings.h"
 #include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,41 +33,8 @@ QString VideoClip(int width, int height)
             QStringLiteral("yuv444p"), QStringLiteral("-f"), QStringLiteral("matroska") });
 }
 
-class ViewTest : public testing::Test {
+class ViewTest : public WindowFixture {
 protected:
-    void SetUp() override
-    {
-        CreateSettingsObjects();
-        Window = new TFMMain({});
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
-        QApplication::setActiveWindow(Window);
-    }
-    void TearDown() override
-    {
-        Window->FormDestroy();
-        delete Window;
-        FreeSettingsObjects();
-    }
-
-    void Open(const QString& file)
-    {
-        if (file.isEmpty())
-            GTEST_SKIP() << "clip cannot be made here";
-        QmGuard([&] { Window->WMDropFiles({ file }); });
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Window->Player && Window->Player->GetState() == psPlaying; }, 10000));
-        QCoreApplication::processEvents();
-    }
-
-    void Trigger(QAction* action)
-    {
-        Window->UpdateActions();
-        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
-        action->trigger();
-        QCoreApplication::processEvents();
-    }
-
     bool Centred() const
     {
         const QRect screen = Window->screen()->geometry();
@@ -74,8 +42,6 @@ protected:
         return std::abs(frame.center().x() - screen.center().x()) <= 1
             && std::abs(frame.center().y() - screen.center().y()) <= 1;
     }
-
-    TFMMain* Window = nullptr;
 };
 
 TEST_F(ViewTest, AutoZoomFitsTheWindowToTheVideo)
@@ -91,7 +57,7 @@ TEST_F(ViewTest, AutoZoomFitsTheWindowToTheVideo)
     };
     for (const Case& c : cases) {
         PlayBackSettingsObj->AutoZoom = c.Zoom;
-        Open(VideoClip(c.Width, c.Height));
+        Open({ VideoClip(c.Width, c.Height) });
         if (c.Panel.isValid())
             EXPECT_TRUE(QTest::qWaitFor([&] { return Window->PnlVideo->size() == c.Panel; }, 3000))
                 << c.Width << " " << c.Zoom << ": " << Window->PnlVideo->width() << "x"
@@ -104,14 +70,14 @@ TEST_F(ViewTest, AutoZoomFitsTheWindowToTheVideo)
 
 TEST_F(ViewTest, AnAudioItemHidesTheVideoPanel)
 {
-    Open(QmMediaFixtures::AudioTone());
+    Open({ QmMediaFixtures::AudioTone() });
     EXPECT_FALSE(Window->PnlVideo->isVisible());
     EXPECT_EQ(Window->size(), Window->minimumSize());
 }
 
 TEST_F(ViewTest, HidingTheStatusLineShrinksTheWindowAndCentresIt)
 {
-    Open(VideoClip(640, 480));
+    Open({ VideoClip(640, 480) });
     const int height = Window->height();
     const int status = Window->PnlStatus->height();
     Trigger(Window->acShowStatusPanel);
@@ -124,7 +90,7 @@ TEST_F(ViewTest, HidingTheStatusLineShrinksTheWindowAndCentresIt)
 
 TEST_F(ViewTest, FullScreenCoversTheScreenHidesPointerAndBarsAndEscLeaves)
 {
-    Open(VideoClip(640, 480));
+    Open({ VideoClip(640, 480) });
     const QSize zoomed = Window->size();
     Trigger(Window->acFullScreen);
     const QRect screen = Window->screen()->geometry();
@@ -159,7 +125,7 @@ TEST_F(ViewTest, ASnapshotHoldsWhatThePanelShows)
             QStringLiteral("color=c=red:size=320x240:rate=5:duration=4"), QStringLiteral("-c:v"),
             QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv444p"),
             QStringLiteral("-f"), QStringLiteral("matroska") });
-    Open(red);
+    Open({ red });
     Trigger(Window->acPause);
     QTest::qWait(300); // let the paused frame reach the screen
     const QDir folder(QCoreApplication::applicationDirPath());
