@@ -9,6 +9,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -130,10 +131,14 @@ public:
             qCWarning(lcEngine) << path << "is no readable DVD-Video volume";
             return false;
         }
-        auto dvd = std::make_unique<TQmRsnDvd>(path);
+        auto dvd = std::make_unique<TQmRsnDvd>(path, FVolume);
         if (!dvd->Element() || !FGraph->AddFilter(TQmFilter(dvd->Element()), "DVD Navigator"))
             return false;
         FDvd = std::move(dvd);
+        // The system clock paces the graph: the audio sink's clock stands still while a jump
+        // or a still leaves the audio without data, and the pictures would wait on it.
+        TQmGstPtr<GstClock> clock(gst_system_clock_obtain());
+        gst_pipeline_use_clock(GST_PIPELINE(FGraph->Bin()), clock.get());
         if (!FGraph->RenderSource(TQmFilter(FDvd->Element())))
             return false;
         FCommands = std::make_unique<TQmCommandQueue>();
@@ -165,8 +170,11 @@ public:
     {
         switch (option) {
         case DVD_ResetOnStop:
-            if (FResetOnStop && !on && !Running())
+            // A disc restarted and not played since stays as it is.
+            if (FResetOnStop && !on && !Running() && !FRestarting && !AtBeginning()) {
+                FRestarting = true;
                 Post([this] { return Restart(); }, DVD_CMD_FLAG_None);
+            }
             FResetOnStop = on;
             return true;
         case DVD_NotifyParentalLevelChange:
@@ -182,46 +190,55 @@ public:
     {
         if (title < 1 || title > FVolume.Titles.size())
             return false;
-        return Post([this, title] { return FDvd->SeekTitle(title); }, flags);
+        return Post(
+            [this, title] {
+                FJumpTarget = 0;
+                return FDvd->SeekTitle(title);
+            },
+            flags);
     }
 
     bool PlayChapterInTitle(int title, int chapter, int flags) override
     {
         if (!HasChapter(title, chapter))
             return false;
-        return Post([this, title, chapter] { return FDvd->SeekChapter(title, chapter); }, flags);
+        return Post([this, title, chapter] { return JumpToChapter(title, chapter); }, flags);
     }
 
+    // Chapters and times need a title: a disc on its way back to its beginning has none.
     bool PlayChapter(int chapter, int flags) override
     {
-        return Post([this, chapter] { return PlayChapterHere(chapter, 0); }, flags);
+        return !FRestarting && Post([this, chapter] { return PlayChapterHere(chapter, 0); }, flags);
     }
 
     bool PlayPrevChapter(int flags) override
     {
-        return Post([this] { return PlayChapterHere(0, -1); }, flags);
+        return !FRestarting && Post([this] { return PlayChapterHere(0, -1); }, flags);
     }
 
     bool PlayNextChapter(int flags) override
     {
-        return Post([this] { return PlayChapterHere(0, 1); }, flags);
+        return !FRestarting && Post([this] { return PlayChapterHere(0, 1); }, flags);
     }
 
     bool PlayAtTime(const DVD_HMSF_TIMECODE& time, int flags) override
     {
         const qint64 target = ToMilliseconds(time);
-        return Post(
-            [this, target] {
-                int title = 0;
-                int chapter = 0;
-                // Time seeks work inside a title only, and one past its end would leave the
-                // position wrong.
-                if (!FDvd->Location(title, chapter) || title < 1 || title > FVolume.Titles.size()
-                    || target >= FVolume.Titles[title - 1].Length)
-                    return false;
-                return FDvd->SeekTime(title, target * GST_MSECOND);
-            },
-            flags);
+        return !FRestarting
+            && Post(
+                [this, target] {
+                    int title = 0;
+                    int chapter = 0;
+                    // Time seeks work inside a title only, and one past its end would leave the
+                    // position wrong.
+                    if (!FDvd->ShownLocation(title, chapter) || title < 1
+                        || title > FVolume.Titles.size()
+                        || target >= FVolume.Titles[title - 1].Length)
+                        return false;
+                    FJumpTarget = target;
+                    return FDvd->SeekTime(title, target * GST_MSECOND);
+                },
+                flags);
     }
 
     bool ShowMenu(DVD_MENU_ID menu, int flags) override
@@ -361,7 +378,7 @@ public:
     {
         int title = 0;
         int chapter = 0;
-        if (!FDvd || !FDvd->Location(title, chapter))
+        if (!FDvd || !FDvd->ShownLocation(title, chapter))
             return false;
         location = {};
         location.TimeCodeFlags = TimeCodeFlags();
@@ -369,12 +386,14 @@ public:
             return true;
         location.TitleNum = title;
         location.ChapterNum = chapter;
+        // While a jump is under way the sinks know no position: it is where the jump goes.
         gint64 position = 0;
-        if (FDvd->TitlePosition(position)) {
-            // Position runs on while a still shows; the title's length is its end.
+        const qint64 milliseconds
+            = FDvd->TitlePosition(position) ? position / GST_MSECOND : FJumpTarget.load();
+        // Position runs on while a still shows; the title's length is its end.
+        if (milliseconds >= 0)
             location.TimeCode = ToTimeCode(
-                std::min<qint64>(position / GST_MSECOND, CurrentTitle(title).Length), FrameRate());
-        }
+                std::min<qint64>(milliseconds, CurrentTitle(title).Length), FrameRate());
         return true;
     }
 
@@ -459,6 +478,7 @@ private:
     {
         if (!FCommands)
             return false;
+        FFresh = false;
         std::future<bool> done = FCommands->Post([this, command = std::move(command)] {
             const bool ok = command();
             QMetaObject::invokeMethod(
@@ -480,10 +500,16 @@ private:
     {
         int title = 0;
         int current = 0;
-        if (!FDvd->Location(title, current) || title < 1)
+        if (!FDvd->ShownLocation(title, current) || title < 1)
             return false;
         const int target = step ? current + step : chapter;
-        return HasChapter(title, target) && FDvd->SeekChapter(title, target);
+        return HasChapter(title, target) && JumpToChapter(title, target);
+    }
+
+    bool JumpToChapter(int title, int chapter)
+    {
+        FJumpTarget = FVolume.Titles[title - 1].ChapterStarts[chapter - 1];
+        return FDvd->SeekChapter(title, chapter);
     }
 
     bool HasChapter(int title, int chapter) const
@@ -497,7 +523,8 @@ private:
     {
         int title = 0;
         int chapter = 0;
-        if (!FDvd || !FDvd->Location(title, chapter) || title < 1 || title > FVolume.Titles.size())
+        if (!FDvd || !FDvd->ShownLocation(title, chapter) || title < 1
+            || title > FVolume.Titles.size())
             return nullptr;
         return &FVolume.Titles[title - 1];
     }
@@ -535,9 +562,22 @@ private:
         GstElement* pipeline = GST_ELEMENT(FGraph->Bin());
         gst_element_set_state(pipeline, GST_STATE_NULL);
         // The commands after this one need the source started.
-        return gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE
+        const bool ok
+            = gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE
             && gst_element_get_state(pipeline, nullptr, nullptr, RestartLimit)
-            != GST_STATE_CHANGE_FAILURE;
+                != GST_STATE_CHANGE_FAILURE;
+        FFresh = true;
+        FRestarting = false;
+        return ok;
+    }
+
+    // Restarted and not moved since.
+    bool AtBeginning() const
+    {
+        gint64 position = 0;
+        return FFresh
+            && (!gst_element_query_position(GST_ELEMENT(FGraph->Bin()), GST_FORMAT_TIME, &position)
+                || position < 100 * GST_MSECOND);
     }
 
     // GUI thread: queues the events of what changed since the last look.
@@ -545,7 +585,7 @@ private:
     {
         int title = 0;
         int chapter = 0;
-        if (FDvd->Location(title, chapter)) {
+        if (FDvd->ShownLocation(title, chapter)) {
             if (title > 0 && title != FTitle)
                 FGraph->QueueEvent(EC_DVD_TITLE_CHANGE, title, 0);
             if (title > 0 && (title != FTitle || chapter != FChapter))
@@ -568,6 +608,8 @@ private:
     void Tick()
     {
         Poll();
+        if (Running())
+            FFresh = false;
 
         DVD_PLAYBACK_LOCATION2 location;
         if (FTimeEvents && Running() && GetCurrentLocation(location))
@@ -580,6 +622,11 @@ private:
     std::unique_ptr<TQmRsnDvd> FDvd;
     QTimer FTick;
     bool FResetOnStop = false;
+    // Set by the command thread when a restart is done, cleared when the disc moves on.
+    std::atomic<bool> FFresh = false;
+    std::atomic<bool> FRestarting = false;
+    // Milliseconds into the title the last jump went to; -1 before one.
+    std::atomic<qint64> FJumpTarget = -1;
     bool FTimeEvents = false;
     // What the events told last.
     int FTitle = -1;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,10 @@ GstFormat ChapterFormat()
 constexpr char DvdEventName[] = "application/x-gst-dvd";
 // Marks the events this module makes, so that its own probe lets them pass.
 constexpr char OwnField[] = "qm-choice";
+// The module's own event: the title and chapter of the cell that follows it.
+constexpr char LocationEventName[] = "application/x-qm-dvd-location";
+// Half a picture's time at 30 per second, in ns.
+constexpr gint64 HalfFrame = GST_SECOND / 60;
 
 GstPadTemplate* AudioTemplate()
 {
@@ -65,7 +70,8 @@ bool LinkTo(GstPad* pad, GstElement* element, const char* sinkName)
 
 } // namespace
 
-TQmRsnDvd::TQmRsnDvd(const QString& device)
+TQmRsnDvd::TQmRsnDvd(const QString& device, const TQmDVDVolume& volume)
+    : FTitles(volume.Titles)
 {
     gst_segment_init(&FSegment, GST_FORMAT_TIME);
     TitleFormat();
@@ -83,10 +89,15 @@ TQmRsnDvd::TQmRsnDvd(const QString& device)
     gst_bin_add_many(GST_BIN(FBin.get()), FNavigator.get(), FOverlay.get(), nullptr);
 
     TQmGstPtr<GstPad> picture(gst_element_get_static_pad(FOverlay.get(), "src"));
+    gst_pad_add_probe(picture.get(),
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+            | GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_BUFFER),
+        OnPictureData, this, nullptr);
     gst_element_add_pad(FBin.get(), gst_ghost_pad_new("video", picture.get()));
-    TQmGstPtr<GstPadTemplate> audio(AudioTemplate());
-    gst_element_add_pad(
-        FBin.get(), gst_ghost_pad_new_no_target_from_template("audio", audio.get()));
+    TQmGstPtr<GstPadTemplate> audioTemplate(AudioTemplate());
+    GstPad* audio = gst_ghost_pad_new_no_target_from_template("audio", audioTemplate.get());
+    gst_pad_add_probe(audio, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, DropSeek, nullptr, nullptr);
+    gst_element_add_pad(FBin.get(), audio);
 
     g_signal_connect(FNavigator.get(), "element-added", G_CALLBACK(OnElementAdded), this);
     g_signal_connect(FNavigator.get(), "element-removed", G_CALLBACK(OnElementRemoved), this);
@@ -95,8 +106,8 @@ TQmRsnDvd::TQmRsnDvd(const QString& device)
 
 TQmRsnDvd::~TQmRsnDvd()
 {
-    // The pipeline is in NULL by now: rsndvdbin has dropped its children and pads, and with
-    // them the probes.
+    // The pipeline is in NULL by now: no streaming thread reaches the probes, and rsndvdbin
+    // has dropped its children with theirs.
     if (FNavigator)
         g_signal_handlers_disconnect_by_data(FNavigator.get(), this);
 }
@@ -111,8 +122,8 @@ void TQmRsnDvd::OnElementAdded(GstBin*, GstElement* element, gpointer self)
     g_object_set(element, "fast-start", FALSE, nullptr);
     TQmGstPtr<GstPad> output(gst_element_get_static_pad(element, "src"));
     gst_pad_add_probe(output.get(),
-        static_cast<GstPadProbeType>(
-            GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+            | GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_BUFFER),
         OnSourceData, dvd, nullptr);
     std::lock_guard guard(dvd->FLock);
     dvd->FSource = AddRef(element);
@@ -142,10 +153,6 @@ void TQmRsnDvd::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
     const char* name = GST_PAD_NAME(pad);
     bool linked = false;
     if (std::strcmp(name, "video") == 0) {
-        gst_pad_add_probe(pad,
-            static_cast<GstPadProbeType>(
-                GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
-            OnVideoData, dvd, nullptr);
         linked = LinkTo(pad, dvd->FOverlay.get(), "video");
     } else if (std::strcmp(name, "subpicture") == 0) {
         linked = LinkTo(pad, dvd->FOverlay.get(), "subpicture");
@@ -172,7 +179,9 @@ GstPadProbeReturn TQmRsnDvd::SourceEvent(GstPadProbeInfo* info)
 {
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     gboolean still = FALSE;
-    if (gst_video_event_parse_still_frame(event, &still)) {
+    // A still ends when its own event says so, or with the flush of a jump out of it.
+    if (gst_video_event_parse_still_frame(event, &still)
+        || GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
         std::lock_guard guard(FLock);
         FStill = still;
         return GST_PAD_PROBE_OK;
@@ -186,26 +195,12 @@ GstPadProbeReturn TQmRsnDvd::SourceEvent(GstPadProbeInfo* info)
     if (!kind)
         return GST_PAD_PROBE_OK;
 
-    std::lock_guard guard(FLock);
     if (std::strcmp(kind, "dvd-lang-codes") == 0) {
-        FAudioCount = 0;
-        while (gst_structure_has_field(
-            data, QByteArray("audio-" + QByteArray::number(FAudioCount) + "-stream").constData()))
-            ++FAudioCount;
-        FSubpicturePhysical.clear();
-        int physical = 0;
-        while (gst_structure_get_int(data,
-            QByteArray("subpicture-" + QByteArray::number(FSubpicturePhysical.size()) + "-stream")
-                .constData(),
-            &physical))
-            FSubpicturePhysical.push_back(physical);
-        // A choice the new cell cannot play is dropped.
-        if (FAudio >= FAudioCount)
-            FAudio = -1;
-        if (FSubpicture >= static_cast<int>(FSubpicturePhysical.size()))
-            FSubpicture = -1;
+        ReadStreams(data);
         return GST_PAD_PROBE_OK;
     }
+
+    std::lock_guard guard(FLock);
 
     GstStructure* changed = nullptr;
     if (std::strcmp(kind, "dvd-set-audio-track") == 0) {
@@ -265,6 +260,7 @@ void TQmRsnDvd::InjectChoices(GstPad* pad)
     int physical = 0;
     bool hidden = false;
     bool subpicture = false;
+    bool mark = false;
     {
         std::lock_guard guard(FLock);
         if (FAudioPending && FAudio >= 0)
@@ -272,42 +268,117 @@ void TQmRsnDvd::InjectChoices(GstPad* pad)
         if (FSubpicturePending)
             subpicture = SubpictureChoice(physical, hidden);
         FAudioPending = FSubpicturePending = false;
+        mark = std::exchange(FMarkPending, false);
     }
+    if (mark)
+        MarkCell(pad);
     if (audio >= 0)
         gst_pad_push_event(pad, AudioEvent(audio));
     if (subpicture)
         gst_pad_push_event(pad, SubpictureEvent(GST_EVENT_CUSTOM_DOWNSTREAM_OOB, physical, hidden));
 }
 
-GstPadProbeReturn TQmRsnDvd::OnVideoData(GstPad*, GstPadProbeInfo* info, gpointer self)
+void TQmRsnDvd::ReadStreams(const GstStructure* data)
 {
-    // Streaming thread of the DVD video. After a seamless title change the demuxer's segment
-    // keeps counting from the last flushing seek; the first picture after each segment tells
-    // by how much.
+    std::lock_guard guard(FLock);
+    FAudioCount = 0;
+    while (gst_structure_has_field(
+        data, QByteArray("audio-" + QByteArray::number(FAudioCount) + "-stream").constData()))
+        ++FAudioCount;
+    FSubpicturePhysical.clear();
+    int physical = 0;
+    while (gst_structure_get_int(data,
+        QByteArray("subpicture-" + QByteArray::number(FSubpicturePhysical.size()) + "-stream")
+            .constData(),
+        &physical))
+        FSubpicturePhysical.push_back(physical);
+    // The demuxer has its streams for the new cell once this event has passed: the cell's
+    // mark goes with its first block.
+    FMarkPending = true;
+    // A choice the new cell cannot play is dropped.
+    if (FAudio >= FAudioCount)
+        FAudio = -1;
+    if (FSubpicture >= static_cast<int>(FSubpicturePhysical.size()))
+        FSubpicture = -1;
+}
+
+void TQmRsnDvd::MarkCell(GstPad* pad)
+{
+    // Streaming thread of the source, at the first block of a cell, without the source's lock:
+    // where the navigator is now is what the pictures after this mark show.
+    int title = 0;
+    int chapter = 0;
+    if (Location(title, chapter))
+        gst_pad_push_event(pad,
+            gst_event_new_custom(GST_EVENT_CUSTOM_DOWNSTREAM,
+                gst_structure_new(LocationEventName, "title", G_TYPE_INT, title, "chapter",
+                    G_TYPE_INT, chapter, nullptr)));
+}
+
+GstPadProbeReturn TQmRsnDvd::OnPictureData(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    // Streaming thread of the DVD video, leaving dvdspu: nothing queues between here and the
+    // video sink, so the last picture here is the one on screen, and its stream time is its
+    // time in the title after a flush. When the disc goes on seamlessly into another title,
+    // the new title's mark comes ahead of the old title's last pictures (the decoder holds
+    // pictures, not events), and its pictures count the time since the last flush: the mark
+    // takes effect where the stream time jumps back or passes the old title's end, and that
+    // picture is at the new title's chapter start.
     auto* dvd = static_cast<TQmRsnDvd*>(self);
     std::lock_guard guard(dvd->FLock);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        if (dvd->FSegmentFresh && GST_BUFFER_PTS_IS_VALID(buffer)) {
-            const guint64 streamTime = gst_segment_to_stream_time(
-                &dvd->FSegment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-            if (streamTime != GST_CLOCK_TIME_NONE) {
-                dvd->FTitleOffset
-                    = static_cast<gint64>(streamTime) - static_cast<gint64>(dvd->FSegment.time);
-                dvd->FSegmentFresh = false;
-            }
+        const guint64 streamTime = GST_BUFFER_PTS_IS_VALID(buffer)
+            ? gst_segment_to_stream_time(&dvd->FSegment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+            : GST_CLOCK_TIME_NONE;
+        if (streamTime == GST_CLOCK_TIME_NONE)
+            return GST_PAD_PROBE_OK;
+        const auto time = static_cast<gint64>(streamTime);
+        TMark& mark = dvd->FMark;
+        const bool back = dvd->FLastTime >= 0 && time + HalfFrame < dvd->FLastTime;
+        dvd->FLastTime = time;
+        if (mark.Waiting && (mark.Boundary < 0 || back || time + HalfFrame >= mark.Boundary)) {
+            dvd->FShownTitle = mark.Title;
+            dvd->FShownChapter = mark.Chapter;
+            if (mark.Start >= 0)
+                dvd->FOffset = time - mark.Start;
+            mark.Waiting = false;
         }
+        dvd->FFlushed = false;
+        dvd->FShown = time - dvd->FOffset;
         return GST_PAD_PROBE_OK;
     }
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_SEGMENT: {
         const GstSegment* segment = nullptr;
         gst_event_parse_segment(event, &segment);
         if (segment->format == GST_FORMAT_TIME) {
             gst_segment_copy_into(segment, &dvd->FSegment);
-            dvd->FSegmentFresh = true;
+            dvd->FOffset = 0;
         }
-    } else if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        break;
+    }
+    case GST_EVENT_STREAM_START: // the navigator started over
+    case GST_EVENT_FLUSH_STOP:
+        dvd->FFlushed = true;
+        dvd->FShown = dvd->FLastTime = -1;
+        dvd->FOffset = 0;
+        dvd->FShownTitle = -1;
+        dvd->FMark.Waiting = false;
+        break;
+    case GST_EVENT_CUSTOM_DOWNSTREAM: {
+        const GstStructure* data = gst_event_get_structure(event);
+        if (!gst_structure_has_name(data, LocationEventName))
+            break;
+        int title = 0;
+        int chapter = 0;
+        gst_structure_get_int(data, "title", &title);
+        gst_structure_get_int(data, "chapter", &chapter);
+        dvd->Mark(title, chapter);
+        return GST_PAD_PROBE_DROP;
+    }
+    case GST_EVENT_CAPS: {
         GstCaps* caps = nullptr;
         gst_event_parse_caps(event, &caps);
         GstVideoInfo video;
@@ -316,8 +387,30 @@ GstPadProbeReturn TQmRsnDvd::OnVideoData(GstPad*, GstPadProbeInfo* info, gpointe
                 video.fps_d > 0 ? static_cast<int>(std::lround(double(video.fps_n) / video.fps_d))
                                 : 0 };
         }
+        break;
+    }
+    default:
+        break;
     }
     return GST_PAD_PROBE_OK;
+}
+
+void TQmRsnDvd::Mark(int title, int chapter)
+{
+    // Under FLock.
+    if (FFlushed || title == FShownTitle) {
+        FShownTitle = title;
+        FShownChapter = chapter;
+        FMark.Waiting = false;
+        return;
+    }
+    const auto titles = FTitles.size();
+    const auto known = [titles](int t) { return t >= 1 && t <= titles; };
+    FMark = { title, chapter, -1, -1, true };
+    if (known(title) && chapter >= 1 && chapter <= FTitles[title - 1].ChapterStarts.size())
+        FMark.Start = FTitles[title - 1].ChapterStarts[chapter - 1] * GST_MSECOND;
+    if (known(FShownTitle))
+        FMark.Boundary = FTitles[FShownTitle - 1].Length * GST_MSECOND + FOffset;
 }
 
 TQmGstPtr<GstElement> TQmRsnDvd::Source() const
@@ -345,6 +438,19 @@ bool TQmRsnDvd::Location(int& title, int& chapter) const
     return true;
 }
 
+bool TQmRsnDvd::ShownLocation(int& title, int& chapter) const
+{
+    {
+        std::lock_guard guard(FLock);
+        if (FShownTitle >= 0) {
+            title = FShownTitle;
+            chapter = FShownChapter;
+            return true;
+        }
+    }
+    return Location(title, chapter);
+}
+
 bool TQmRsnDvd::Angles(int& current, int& count) const
 {
     TQmGstPtr<GstElement> source = Source();
@@ -361,13 +467,10 @@ bool TQmRsnDvd::Angles(int& current, int& count) const
 
 bool TQmRsnDvd::TitlePosition(gint64& position) const
 {
-    if (!FBin)
+    std::lock_guard guard(FLock);
+    if (FShown < 0)
         return false;
-    TQmGstPtr<GstElement> pipeline(GST_ELEMENT(gst_element_get_parent(FBin.get())));
-    gint64 raw = 0;
-    if (!pipeline || !gst_element_query_position(pipeline.get(), GST_FORMAT_TIME, &raw) || raw < 0)
-        return false;
-    position = std::max<gint64>(raw - FTitleOffset, 0);
+    position = FShown;
     return true;
 }
 
@@ -465,13 +568,22 @@ bool TQmRsnDvd::MouseRelease(int x, int y)
 
 bool TQmRsnDvd::Seek(GstFormat format, gint64 value)
 {
-    // Straight to the source, as it sends its own jumps: through the pipeline each sink would
-    // pass the seek up, and the second flush would drop what the first jump sent, such as the
-    // new title's subpicture colours.
-    TQmGstPtr<GstElement> source = Source();
-    return source
-        && gst_element_seek(source.get(), 1.0, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+    // Through the pipeline, which restarts the running time of every sink with a flushing
+    // seek; seeking the source alone leaves the sinks waiting for times the new stream does
+    // not reach. The audio path drops its copy (DropSeek), so the source jumps once.
+    TQmGstPtr<GstElement> pipeline(
+        FBin ? GST_ELEMENT(gst_element_get_parent(FBin.get())) : nullptr);
+    return pipeline
+        && gst_element_seek(pipeline.get(), 1.0, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
             value, GST_SEEK_TYPE_NONE, -1);
+}
+
+GstPadProbeReturn TQmRsnDvd::DropSeek(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    // Streaming or seeking thread: a second flushing jump would drop what the first one sent
+    // (the new title's subpicture colours, which the source sends only once).
+    return GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEEK ? GST_PAD_PROBE_DROP
+                                                                            : GST_PAD_PROBE_OK;
 }
 
 bool TQmRsnDvd::InTitle(int title) const

@@ -10,13 +10,13 @@
 // they belong on a thread that may wait, not the GUI thread. The pad probes run on streaming
 // threads and share state with the rest only under FLock.
 
+#include "engine/QmDVDVolume.h"
 #include "engine/QmGstPtr.h"
 
 #include <QString>
 
 #include <gst/video/navigation.h>
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -25,8 +25,8 @@ public:
     // The navigator for the volume at device: rsndvdbin, with dvdspu drawing subpictures and
     // button highlights over its video, in one bin whose source pads "video" (raw video) and
     // "audio" (raw audio) exist from the start; streams flow once it plays. The disc's own
-    // first-play program runs when it starts.
-    explicit TQmRsnDvd(const QString& device);
+    // first-play program runs when it starts. volume gives the chapters' times.
+    TQmRsnDvd(const QString& device, const TQmDVDVolume& volume);
     ~TQmRsnDvd();
     TQmRsnDvd(const TQmRsnDvd&) = delete;
     TQmRsnDvd& operator=(const TQmRsnDvd&) = delete;
@@ -38,8 +38,11 @@ public:
     // The navigator's title and chapter, 0 outside a title (menus); false before it started.
     // They run about a second ahead of the picture: they follow the disc's reading.
     bool Location(int& title, int& chapter) const;
+    // The same for the picture on screen: the title and chapter its cell belongs to.
+    bool ShownLocation(int& title, int& chapter) const;
     bool Angles(int& current, int& count) const;
-    // Nanoseconds into the current title, as the picture shows it.
+    // Nanoseconds into the current title of the picture on screen; false while a jump has
+    // shown none yet.
     bool TitlePosition(gint64& position) const;
     // The decoded video: storage size, pixel aspect ratio and frames per second (rounded).
     bool VideoFormat(int& width, int& height, int& aspectX, int& aspectY, int& rate) const;
@@ -85,8 +88,12 @@ private:
     static void OnElementRemoved(GstBin* bin, GstElement* element, gpointer self);
     static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
     static GstPadProbeReturn OnSourceData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    static GstPadProbeReturn OnVideoData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnPictureData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn DropSeek(GstPad* pad, GstPadProbeInfo* info, gpointer);
     GstPadProbeReturn SourceEvent(GstPadProbeInfo* info);
+    void ReadStreams(const GstStructure* data);
+    // Sends the location of the coming cell along with its pictures.
+    void MarkCell(GstPad* pad);
     void InjectChoices(GstPad* pad);
 
     TQmGstPtr<GstElement> FBin;
@@ -102,15 +109,35 @@ private:
     int FDiscSubpicture = 0; // physical
     bool FDiscHidden = false;
     bool FStill = false;
+    bool FMarkPending = false;
     // The user's choices; -1 when the disc's stand.
     int FAudio = -1;
     int FSubpicture = -1; // logical
     int FHidden = -1;
     bool FAudioPending = false;
     bool FSubpicturePending = false;
-    // From the video stream.
+    // From the pictures leaving dvdspu.
     GstSegment FSegment;
-    bool FSegmentFresh = false;
-    std::atomic<gint64> FTitleOffset { 0 };
+    // The location of the coming pictures, from the one at stream time Boundary (ns; -1: the
+    // next picture) or the first one whose stream time goes back; that picture is at Start in
+    // the title (ns; -1: keep counting).
+    struct TMark {
+        int Title = -1;
+        int Chapter = 0;
+        gint64 Boundary = -1;
+        gint64 Start = -1;
+        bool Waiting = false;
+    };
+    // Takes a location mark that has reached the pictures.
+    void Mark(int title, int chapter);
+
+    QList<TQmDVDTitle> FTitles;
+    TMark FMark;
+    bool FFlushed = true; // no picture since the last flush
+    gint64 FOffset = 0; // ns the stream time runs ahead of the title's time
+    gint64 FShown = -1; // title time of the last picture, ns; -1 after a flush
+    gint64 FLastTime = -1; // stream time of the last picture, ns
+    int FShownTitle = -1; // -1: not known since the last flush
+    int FShownChapter = 0;
     TVideo FVideo;
 };

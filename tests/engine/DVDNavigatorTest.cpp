@@ -16,6 +16,7 @@ namespace {
 constexpr int Timeout = 15000;
 constexpr unsigned Yellow = 0xffff00; // the "fr" subtitle box
 constexpr unsigned Cyan = 0x00ffff; // the "en" one
+constexpr unsigned Navy = 0x000080; // the title menu
 const QRect FrenchBox(90, 385, 220, 30);
 const QRect EnglishBox(410, 385, 220, 30);
 
@@ -220,19 +221,29 @@ TEST_F(DVDNavigatorTest, MenusAndButtonsAtPositionsNavigate)
 {
     QM_REQUIRE_TEST_DVD(folder);
     Run();
-    ASSERT_TRUE(WaitFor([this] { return Count(EC_DVD_CURRENT_HMSF_TIME) > 0; }));
-    // Button 2 of the title menu, (100,220)-(300,280), plays title 2.
+    GstPad* pad = RendererPad("Video Renderer");
+    ASSERT_TRUE(pad);
+    TQmFrameGrabber grabber(pad);
+    gst_object_unref(pad);
+    // The title menu's buttons: b1 (100,100)-(300,160) plays title 1, b2 (100,220)-(300,280)
+    // title 2; the one under the pointer is filled yellow.
+    const QRect first(110, 110, 180, 40);
+    const QRect second(110, 230, 180, 40);
+    const QRect background(400, 50, 200, 50);
+    ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(background, Navy) > 0.9; }));
     EXPECT_TRUE(Control->SelectAtPosition({ 200, 250 }));
+    ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(second, Yellow) > 0.9; }));
     EXPECT_TRUE(Control->ActivateAtPosition({ 200, 250 }));
     ASSERT_TRUE(WaitFor([this] { return Location().TitleNum == 2; }));
     EXPECT_TRUE(Control->ShowMenu(DVD_MENU_Title, DVD_CMD_FLAG_Block));
     ASSERT_TRUE(WaitFor([this] { return Location().TitleNum == 0; }));
-    // The buttons exist once the menu shows.
-    const int shown = Count(EC_DVD_CURRENT_HMSF_TIME);
-    ASSERT_TRUE(WaitFor([&] { return Count(EC_DVD_CURRENT_HMSF_TIME) > shown + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(background, Navy) > 0.9; }));
+    EXPECT_TRUE(Control->SelectAtPosition({ 200, 130 }));
+    ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(first, Yellow) > 0.9; }));
     EXPECT_TRUE(Control->SelectRelativeButton(DVD_Relative_Lower));
+    ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(second, Yellow) > 0.9; }));
     EXPECT_TRUE(Control->ActivateButton());
-    ASSERT_TRUE(WaitFor([this] { return Location().TitleNum > 0; }));
+    ASSERT_TRUE(WaitFor([this] { return Location().TitleNum == 2; }));
     int angles = 0;
     int angle = 0;
     ASSERT_TRUE(Info->GetCurrentAngle(angles, angle));
@@ -336,4 +347,16 @@ TEST_F(DVDNavigatorTest, ResetOnStopTakesTheDiscBackToItsBeginning)
     EXPECT_TRUE(control->Run());
     ASSERT_TRUE(Control->PlayTitle(1, DVD_CMD_FLAG_Block));
     ASSERT_TRUE(WaitFor([this] { return Location().TitleNum == 1 && Seconds() >= 1; }));
+}
+
+TEST_F(DVDNavigatorTest, ASeamlessTitleChangeCountsFromTheNewTitlesStart)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    Run();
+    // Title 1 goes on to title 2 by itself, without a flushing seek.
+    ASSERT_TRUE(Control->PlayChapterInTitle(1, 4, DVD_CMD_FLAG_Block));
+    ASSERT_TRUE(WaitFor([this] { return Location().TitleNum == 2 && Seconds() >= 1; }));
+    EXPECT_LE(Seconds(), 2);
+    ASSERT_TRUE(WaitFor([this] { return Count(EC_DVD_TITLE_CHANGE) == 2; }));
+    EXPECT_EQ(Last(EC_DVD_TITLE_CHANGE)->Param1, 2);
 }
