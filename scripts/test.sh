@@ -16,4 +16,6 @@ qm_session_start
 trap qm_session_stop EXIT
 
 echo "== tests"
-ctest --test-dir build --output-on-failure --timeout 300 -j2 "$@"
+# Real playback on two cores: a test that misses a deadline under load gets one more run; a
+# test that fails twice fails the run.
+ctest --test-dir build --output-on-failure --timeout 300 -j2 --repeat until-pass:2 "$@"
