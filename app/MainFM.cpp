@@ -61,6 +61,7 @@ TFMMain::TFMMain(const QStringList& arguments, QWidget* parent)
     ConnectPlaybackCommands();
     ConnectViewCommands();
     ConnectPlayListCommands();
+    ConnectDVDCommands();
     FormCreate();
 }
 
@@ -228,6 +229,7 @@ bool TFMMain::eventFilter(QObject* watched, QEvent* event)
 
 bool TFMMain::VideoPanelWndProc(QEvent* event)
 {
+    VideoPanelMouseEvent(event);
     if (event->type() == QEvent::Resize) {
         QmGuard([this] { FormResize(); });
         return false;

@@ -251,4 +251,37 @@ private:
     bool FShown = false;
     bool FDestroyed = false;
     TQmHandoverServer* HandoverServer = nullptr;
+
+    // DVD menus (begin)
+    // A DVD player is open and plays.
+    bool DVDPlaying() const;
+    void ConnectDVDCommands();
+    void BuildTitleMenu();
+    void BuildChapterMenu(QAction* titleItem);
+    void CheckTitleItem(int title);
+    void CheckChapterItem(QAction* titleItem, int chapter);
+    QAction* FindTitleItem(int title) const;
+    void miChapterItemClick(QAction* item);
+    void BuildAudioLangMenu();
+    void CheckAudioLangItem(int stream);
+    void miAudioLangItemClick(QAction* item);
+    void BuildSubtitleLangMenu();
+    void CheckSubtitleLangItem(int stream);
+    void UpdateSubtitleLangState();
+    void miSubtitleLangItemClick(QAction* item);
+    void miSubtitleLangDisabledClick(bool wasChecked);
+    void BuildAngleMenu();
+    void CheckAngleItem(int angle);
+    void miAngleItemClick(QAction* item);
+    // Activates the first language item of menu captioned caption, as if it had been chosen.
+    void SelectMenuItemByCaption(QMenu* menu, const QString& caption);
+    void DVDTitleChanged(int title);
+    // The menus' reactions to the DVD graph events.
+    void DVDGraphEvent(int code, int param1, int param2);
+    // x, y as the video panel's pointer events report them.
+    void PnlVideoMouseMove(int x, int y);
+    void PnlVideoMouseUp(Qt::MouseButton button, int x, int y);
+    // Passes the panel's pointer events to the two above; the events go on.
+    void VideoPanelMouseEvent(QEvent* event);
+    // DVD menus (end)
 };

@@ -8,6 +8,7 @@
 #include "controls/Slider.h"
 #include "controls/VolumeBar.h"
 #include "engine/QmBaseMedia.h"
+#include "engine/QmDVDMedia.h"
 #include "engine/QmMedia.h"
 #include "i18n/LngMgr.h"
 #include "i18n/QmFormat.h"
@@ -31,12 +32,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-constexpr int EC_DVD_TITLE_CHANGE = 0x102;
-constexpr int EC_DVD_CHAPTER_START = 0x103;
-constexpr int EC_DVD_ANGLE_CHANGE = 0x106;
-constexpr int EC_DVD_ANGLES_AVAILABLE = 0x113;
-constexpr int EC_DVD_CURRENT_HMSF_TIME = 0x11A;
 
 QString VolumeText(qint64 volume)
 {
@@ -92,6 +87,7 @@ void TFMMain::PlayItem(int index)
     ShowFileName(name);
     ColorDialogActive = false;
     ApplyStoredColorControls();
+    BuildTitleMenu();
     if (!acFullScreen->isChecked())
         ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
     UpdatePlayButtons();
@@ -105,6 +101,10 @@ void TFMMain::PlayItem(int index)
 std::unique_ptr<TQmCustomPlayer> TFMMain::CreatePlayer(int playerClass)
 {
     switch (playerClass) {
+    case pcDVD:
+    case pcOverlayDVD:
+    case pcVMRDVD:
+        return std::make_unique<TQmDVDPlayer>(this);
     default:
         return std::make_unique<TQmMDAPlayer>(this);
     }
@@ -198,7 +198,6 @@ void TFMMain::PlayerError(const QString& text) { QmShowError(text); }
 
 void TFMMain::PlayerGraphEvent(int code, int param1, int param2)
 {
-    Q_UNUSED(param2)
     switch (code) {
     case EC_COMPLETE:
         EndOfPlayBack();
@@ -207,6 +206,7 @@ void TFMMain::PlayerGraphEvent(int code, int param1, int param2)
     case EC_DVD_CHAPTER_START:
     case EC_DVD_ANGLE_CHANGE:
     case EC_DVD_ANGLES_AVAILABLE:
+        DVDGraphEvent(code, param1, param2);
         return;
     case EC_DVD_CURRENT_HMSF_TIME:
         UpdateDVDTimeLabel(static_cast<quint32>(param1));
@@ -355,6 +355,9 @@ void TFMMain::acPlayExecute()
     Player->Play();
     Player->FitVideo();
     UpdatePlayButtons();
+    BuildAudioLangMenu();
+    BuildSubtitleLangMenu();
+    BuildAngleMenu();
 }
 
 void TFMMain::acPauseExecute()

@@ -6,6 +6,8 @@
 
 #include <gst/video/video.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -35,6 +37,11 @@ constexpr char DvdEventName[] = "application/x-gst-dvd";
 constexpr char OwnField[] = "qm-choice";
 // The module's own event: the title and chapter of the cell that follows it.
 constexpr char LocationEventName[] = "application/x-qm-dvd-location";
+// How early a picture may be and still count for the chapter after it, ms: a jump to a
+// chapter lands on its first picture, within a frame.
+constexpr qint64 ChapterTolerance = 40;
+// How long a jump may take to show its first picture before the next one goes ahead.
+constexpr auto PictureWait = std::chrono::seconds(2);
 // Half a picture's time at 30 per second, in ns.
 constexpr gint64 HalfFrame = GST_SECOND / 60;
 
@@ -344,7 +351,8 @@ GstPadProbeReturn TQmRsnDvd::OnPictureData(GstPad*, GstPadProbeInfo* info, gpoin
                 dvd->FOffset = time - mark.Start;
             mark.Waiting = false;
         }
-        dvd->FFlushed = false;
+        if (std::exchange(dvd->FFlushed, false))
+            dvd->FPictureShown.notify_all();
         dvd->FShown = time - dvd->FOffset;
         return GST_PAD_PROBE_OK;
     }
@@ -440,15 +448,27 @@ bool TQmRsnDvd::Location(int& title, int& chapter) const
 
 bool TQmRsnDvd::ShownLocation(int& title, int& chapter) const
 {
-    {
-        std::lock_guard guard(FLock);
-        if (FShownTitle >= 0) {
-            title = FShownTitle;
-            chapter = FShownChapter;
-            return true;
-        }
+    std::unique_lock guard(FLock);
+    const int shownTitle = FShownTitle;
+    const int shownChapter = FShownChapter;
+    const gint64 shown = FShown;
+    guard.unlock();
+    if (shownTitle >= 0) {
+        title = shownTitle;
+        chapter = shownChapter;
+    } else if (!Location(title, chapter)) {
+        return false;
     }
-    return Location(title, chapter);
+    // Within a title the picture's time tells the chapter: the marks come only with a new
+    // program chain, and the navigator's own count runs ahead.
+    if (title >= 1 && title <= FTitles.size() && shown >= 0) {
+        const QList<qint64>& starts = FTitles[title - 1].ChapterStarts;
+        const qint64 milliseconds = shown / GST_MSECOND + ChapterTolerance;
+        chapter = static_cast<int>(std::count_if(starts.begin(), starts.end(),
+            [milliseconds](qint64 start) { return start <= milliseconds; }));
+        chapter = std::max(chapter, 1);
+    }
+    return true;
 }
 
 bool TQmRsnDvd::Angles(int& current, int& count) const
@@ -612,12 +632,25 @@ bool TQmRsnDvd::LeaveStill()
 
 bool TQmRsnDvd::SeekTitle(int title) { return LeaveStill() && Seek(TitleFormat(), title); }
 
+bool TQmRsnDvd::EnterTitle(int title)
+{
+    if (InTitle(title))
+        return true;
+    if (!SeekTitle(title))
+        return false;
+    // The next flush would drop what the title sent ahead of its pictures, its subpicture
+    // colours among them, which the source does not send again: the first picture goes first.
+    std::unique_lock guard(FLock);
+    FPictureShown.wait_for(guard, PictureWait, [this] { return !FFlushed; });
+    return true;
+}
+
 bool TQmRsnDvd::SeekChapter(int title, int chapter)
 {
-    return (InTitle(title) || SeekTitle(title)) && Seek(ChapterFormat(), chapter);
+    return EnterTitle(title) && Seek(ChapterFormat(), chapter);
 }
 
 bool TQmRsnDvd::SeekTime(int title, gint64 position)
 {
-    return (InTitle(title) || SeekTitle(title)) && Seek(GST_FORMAT_TIME, position);
+    return EnterTitle(title) && Seek(GST_FORMAT_TIME, position);
 }

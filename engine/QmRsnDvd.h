@@ -17,6 +17,7 @@
 
 #include <gst/video/navigation.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -79,6 +80,8 @@ private:
     bool Seek(GstFormat format, gint64 value);
     // In title, outside a still: a chapter or time seek can go ahead.
     bool InTitle(int title) const;
+    // Jumps to title unless it is there already, and waits for its first picture.
+    bool EnterTitle(int title);
     bool LeaveStill();
     bool SendToSource(GstEvent* event);
     // Chooses the subpicture event to send for the user's choice; false when there is none.
@@ -134,6 +137,7 @@ private:
     QList<TQmDVDTitle> FTitles;
     TMark FMark;
     bool FFlushed = true; // no picture since the last flush
+    std::condition_variable FPictureShown;
     gint64 FOffset = 0; // ns the stream time runs ahead of the title's time
     gint64 FShown = -1; // title time of the last picture, ns; -1 after a flush
     gint64 FLastTime = -1; // stream time of the last picture, ns

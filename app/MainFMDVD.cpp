@@ -1,0 +1,359 @@
+// The DVD menus of the main window: titles with their chapters, audio and subtitle languages,
+// angles, kept in step with the player's events; the DVD commands and the pointer on the video
+// panel over the disc's menus.
+#include "app/MainFM.h"
+#include "controls/QmGuard.h"
+#include "engine/QmBaseMedia.h"
+#include "engine/QmDVDNavigator.h"
+#include "i18n/LngMgr.h"
+#include "i18n/QmFormat.h"
+
+#include <QAction>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int SubtitleDisabledTag = -2;
+constexpr int SeparatorTag = -1;
+
+int Tag(const QAction* item) { return item->data().toInt(); }
+
+QAction* NewItem(QMenu* menu, const QString& caption, int tag)
+{
+    auto* item = new QAction(caption, menu);
+    item->setData(tag);
+    item->setCheckable(true);
+    menu->addAction(item);
+    return item;
+}
+
+// Removes the menu's generated items, freeing them with their chapter lists.
+void ClearMenu(QMenu* menu)
+{
+    const QList<QAction*> items = menu->actions();
+    for (QAction* item : items) {
+        menu->removeAction(item);
+        if (QMenu* sub = item->menu(); sub && sub->parent() == menu)
+            delete sub;
+        else if (item->parent() == menu)
+            delete item;
+    }
+}
+
+// The English name of a language the player reports; empty for a code no one can name.
+QString LanguageName(int language)
+{
+    const QString code = LanguageIdToCode(language);
+    const QLocale::Language name
+        = code.isEmpty() ? QLocale::AnyLanguage : QLocale::codeToLanguage(code);
+    return name == QLocale::AnyLanguage || name == QLocale::C ? QString()
+                                                              : QLocale::languageToString(name);
+}
+
+QString Numbered(const char* key, const char* text, int number)
+{
+    return QmFormat(Translate(QString::fromLatin1(key), QString::fromLatin1(text)), { number });
+}
+
+TQmCustomDVDPlayer* AsDVDPlayer(const std::unique_ptr<TQmCustomPlayer>& player)
+{
+    return dynamic_cast<TQmCustomDVDPlayer*>(player.get());
+}
+
+} // namespace
+
+bool TFMMain::DVDPlaying() const { return AsDVDPlayer(Player) && Player->GetState() == psPlaying; }
+
+void TFMMain::BuildTitleMenu()
+{
+    ClearMenu(miTitles);
+    TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
+    if (!dvd)
+        return;
+    for (int t = 1; t <= dvd->GetTitleCount(); ++t) {
+        const QString caption = Numbered("S_CAP_TITLE_NUM", "Title %d", t);
+        // A title without chapters has no list to open.
+        QAction* item = dvd->GetChapterCount(t) > 0 ? miTitles->addMenu(caption)->menuAction()
+                                                    : miTitles->addAction(caption);
+        item->setData(t);
+        item->setCheckable(true);
+        BuildChapterMenu(item);
+    }
+}
+
+void TFMMain::BuildChapterMenu(QAction* titleItem)
+{
+    QMenu* chapters = titleItem->menu();
+    if (!chapters)
+        return;
+    ClearMenu(chapters);
+    TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
+    if (!dvd)
+        return;
+    for (int c = 1; c <= dvd->GetChapterCount(Tag(titleItem)); ++c) {
+        QAction* item = NewItem(chapters, Numbered("S_CAP_CHAPTER_NUM", "Chapter %d", c), c);
+        connect(item, &QAction::triggered, this,
+            [this, item] { QmGuard([this, item] { miChapterItemClick(item); }); });
+    }
+}
+
+void TFMMain::CheckTitleItem(int title)
+{
+    for (QAction* item : miTitles->actions()) {
+        item->setChecked(Tag(item) == title);
+        if (!item->isChecked())
+            CheckChapterItem(item, 0);
+    }
+}
+
+void TFMMain::CheckChapterItem(QAction* titleItem, int chapter)
+{
+    if (!titleItem || !titleItem->menu())
+        return;
+    for (QAction* item : titleItem->menu()->actions())
+        item->setChecked(Tag(item) == chapter);
+}
+
+QAction* TFMMain::FindTitleItem(int title) const
+{
+    for (QAction* item : miTitles->actions()) {
+        if (Tag(item) == title)
+            return item;
+    }
+    return nullptr;
+}
+
+void TFMMain::miChapterItemClick(QAction* item)
+{
+    if (!DVDPlaying())
+        return;
+    auto* dvd = AsDVDPlayer(Player);
+    const auto* chapters = qobject_cast<QMenu*>(item->parent());
+    QAction* title = chapters ? chapters->menuAction() : nullptr;
+    if (title)
+        dvd->PlayChapterInTitle(Tag(title), Tag(item));
+    else
+        dvd->PlayChapter(Tag(item));
+    CheckChapterItem(title, Tag(item));
+    if (title)
+        CheckTitleItem(Tag(title));
+}
+
+void TFMMain::BuildAudioLangMenu()
+{
+    ClearMenu(miAudioLang);
+    TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
+    if (!dvd)
+        return;
+    for (int i = 0; i < dvd->GetAudioStreamCount(); ++i) {
+        QAction* item = NewItem(miAudioLang, LanguageName(dvd->GetAudioLanguage(i)), i);
+        connect(item, &QAction::triggered, this,
+            [this, item] { QmGuard([this, item] { miAudioLangItemClick(item); }); });
+    }
+    CheckAudioLangItem(dvd->GetCurrentAudioStream());
+    SelectMenuItemByCaption(miAudioLang, SystemLanguageName);
+}
+
+void TFMMain::CheckAudioLangItem(int stream)
+{
+    if (!AsDVDPlayer(Player))
+        return;
+    for (QAction* item : miAudioLang->actions())
+        item->setChecked(Tag(item) == stream);
+}
+
+void TFMMain::miAudioLangItemClick(QAction* item)
+{
+    if (!DVDPlaying())
+        return;
+    AsDVDPlayer(Player)->SelectAudioStream(Tag(item));
+    CheckAudioLangItem(Tag(item));
+}
+
+void TFMMain::BuildSubtitleLangMenu()
+{
+    ClearMenu(miSubtitleLang);
+    TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
+    if (!dvd)
+        return;
+    QAction* disabled = NewItem(miSubtitleLang,
+        Translate(QStringLiteral("S_CAP_SUBTITLE_DISABLED"), QStringLiteral("Disabled")),
+        SubtitleDisabledTag);
+    // Triggering flips the check first: it was checked (subtitles off) when it is not now.
+    connect(disabled, &QAction::triggered, this, [this](bool checked) {
+        QmGuard([this, checked] { miSubtitleLangDisabledClick(!checked); });
+    });
+    miSubtitleLang->addSeparator()->setData(SeparatorTag);
+    for (int i = 0; i < dvd->GetSubpictureStreamCount(); ++i) {
+        QAction* item = NewItem(miSubtitleLang, LanguageName(dvd->GetSubpictureLanguage(i)), i);
+        connect(item, &QAction::triggered, this,
+            [this, item] { QmGuard([this, item] { miSubtitleLangItemClick(item); }); });
+    }
+    UpdateSubtitleLangState();
+    CheckSubtitleLangItem(dvd->GetCurrentSubpictureStream());
+    SelectMenuItemByCaption(miSubtitleLang, SystemLanguageName);
+}
+
+void TFMMain::CheckSubtitleLangItem(int stream)
+{
+    if (!AsDVDPlayer(Player))
+        return;
+    for (QAction* item : miSubtitleLang->actions()) {
+        if (Tag(item) >= 0)
+            item->setChecked(Tag(item) == stream);
+    }
+}
+
+void TFMMain::UpdateSubtitleLangState()
+{
+    TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
+    const bool disabled = dvd && dvd->IsSubpictureDisabled();
+    for (QAction* item : miSubtitleLang->actions()) {
+        if (Tag(item) >= 0)
+            item->setEnabled(!disabled);
+        else if (Tag(item) == SubtitleDisabledTag)
+            item->setChecked(disabled);
+    }
+}
+
+void TFMMain::miSubtitleLangItemClick(QAction* item)
+{
+    if (!DVDPlaying())
+        return;
+    AsDVDPlayer(Player)->SelectSubpictureStream(Tag(item));
+    CheckSubtitleLangItem(Tag(item));
+}
+
+void TFMMain::miSubtitleLangDisabledClick(bool wasChecked)
+{
+    if (!DVDPlaying()) {
+        UpdateSubtitleLangState();
+        return;
+    }
+    // Checked means subtitles off: the click turns them on, and the other way round.
+    AsDVDPlayer(Player)->SetSubpictureState(!wasChecked);
+    UpdateSubtitleLangState();
+}
+
+void TFMMain::BuildAngleMenu()
+{
+    ClearMenu(miVideoAngles);
+    TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
+    if (!dvd)
+        return;
+    for (int a = 1; a <= dvd->GetAngleCount(); ++a) {
+        QAction* item = NewItem(miVideoAngles, Numbered("S_CAP_ANGLE_NUM", "Angle %d", a), a);
+        item->setChecked(false);
+        connect(item, &QAction::triggered, this,
+            [this, item] { QmGuard([this, item] { miAngleItemClick(item); }); });
+    }
+}
+
+void TFMMain::CheckAngleItem(int angle)
+{
+    for (QAction* item : miVideoAngles->actions())
+        item->setChecked(Tag(item) == angle);
+}
+
+void TFMMain::miAngleItemClick(QAction* item)
+{
+    if (!DVDPlaying())
+        return;
+    AsDVDPlayer(Player)->SelectAngle(Tag(item));
+    CheckAngleItem(Tag(item));
+}
+
+void TFMMain::SelectMenuItemByCaption(QMenu* menu, const QString& caption)
+{
+    for (QAction* item : menu->actions()) {
+        if (Tag(item) >= 0 && !item->text().isEmpty()
+            && item->text().compare(caption, Qt::CaseInsensitive) == 0) {
+            // As if chosen: a disabled item does nothing.
+            item->trigger();
+            return;
+        }
+    }
+}
+
+void TFMMain::DVDTitleChanged(int title)
+{
+    CheckTitleItem(title);
+    BuildAudioLangMenu();
+    if (DVDPlaying()) {
+        AsDVDPlayer(Player)->SetSubpictureState(false);
+        UpdateSubtitleLangState();
+    }
+    SelectMenuItemByCaption(miSubtitleLang, SystemLanguageName);
+    BuildSubtitleLangMenu();
+}
+
+void TFMMain::DVDGraphEvent(int code, int param1, int param2)
+{
+    switch (code) {
+    case EC_DVD_TITLE_CHANGE:
+        DVDTitleChanged(param1);
+        break;
+    case EC_DVD_CHAPTER_START:
+        if (TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player))
+            CheckChapterItem(FindTitleItem(dvd->GetCurrentTitle()), param1);
+        break;
+    case EC_DVD_ANGLE_CHANGE:
+        CheckAngleItem(param2);
+        break;
+    case EC_DVD_ANGLES_AVAILABLE:
+        BuildAngleMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFMMain::PnlVideoMouseMove(int x, int y)
+{
+    if (DVDPlaying())
+        AsDVDPlayer(Player)->SelectAtPosition(QPoint(x, y));
+}
+
+void TFMMain::PnlVideoMouseUp(Qt::MouseButton button, int x, int y)
+{
+    if (DVDPlaying() && button == Qt::LeftButton)
+        AsDVDPlayer(Player)->ActivateAtPosition(QPoint(x, y));
+}
+
+void TFMMain::VideoPanelMouseEvent(QEvent* event)
+{
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease)
+        return;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const Qt::MouseButton button = mouse->button();
+    const bool moved = event->type() == QEvent::MouseMove;
+    QmGuard([&] {
+        if (moved)
+            PnlVideoMouseMove(at.x(), at.y());
+        else
+            PnlVideoMouseUp(button, at.x(), at.y());
+    });
+}
+
+void TFMMain::ConnectDVDCommands()
+{
+    const auto dvd = [this](void (TQmCustomDVDPlayer::*operation)()) {
+        return [this, operation] {
+            if (TQmCustomDVDPlayer* player = AsDVDPlayer(Player))
+                (player->*operation)();
+        };
+    };
+    Bind(acDVDPlayNextCapter, dvd(&TQmCustomDVDPlayer::PlayNextChapter));
+    Bind(acDVDPlayPrevCapter, dvd(&TQmCustomDVDPlayer::PlayPrevChapter));
+    Bind(acDVDPlayTitleMenu, dvd(&TQmCustomDVDPlayer::ShowTitleMenu));
+    Bind(acDVDPlayRootMenu, dvd(&TQmCustomDVDPlayer::ShowRootMenu));
+    Bind(acDVDPlaySubpictureMenu, dvd(&TQmCustomDVDPlayer::ShowSubpictureMenu));
+    Bind(acDVDPlayAudioMenu, dvd(&TQmCustomDVDPlayer::ShowAudioMenu));
+    Bind(acDVDPlayAngleMenu, dvd(&TQmCustomDVDPlayer::ShowAngleMenu));
+    Bind(acDVDPlayChapterMenu, dvd(&TQmCustomDVDPlayer::ShowChapterMenu));
+    // The disc's buttons follow the pointer, also without a button pressed.
+    PnlVideo->setMouseTracking(true);
+}
