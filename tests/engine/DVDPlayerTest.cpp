@@ -98,6 +98,7 @@ TEST_F(DVDPlayerTest, OpensTheVolumeOfTheItemsFolder)
 
 TEST_F(DVDPlayerTest, AFolderWithoutAPlayableVolumeReportsTheRenderError)
 {
+    QM_REQUIRE_TEST_DVD(folder);
     QTemporaryDir root;
     const QString broken = root.path() + QStringLiteral("/broken/VIDEO_TS");
     QDir().mkpath(broken);
@@ -107,8 +108,15 @@ TEST_F(DVDPlayerTest, AFolderWithoutAPlayableVolumeReportsTheRenderError)
     ifo.close();
     const QString empty = root.path() + QStringLiteral("/empty/movie.ifo");
     QDir().mkpath(root.path() + QStringLiteral("/empty"));
+    // A disc whose IFO files read but whose video cannot be.
+    const QString unreadable = root.path() + QStringLiteral("/unreadable/VIDEO_TS");
+    QDir().mkpath(unreadable);
+    const QString disc = folder + QStringLiteral("/VIDEO_TS/");
+    for (const QString& name : QDir(disc).entryList({ QStringLiteral("*.IFO") }))
+        QFile::copy(disc + name, unreadable + QLatin1Char('/') + name);
 
-    for (const QString& item : { ifo.fileName(), empty }) {
+    for (const QString& item :
+        { ifo.fileName(), empty, unreadable + QStringLiteral("/VIDEO_TS.IFO") }) {
         Errors.clear();
         EXPECT_THROW(Player->Open(item, nullptr), EQmAbort) << item.toStdString();
         EXPECT_EQ(Errors, QStringList { QStringLiteral("Failed to render Graph!") });
@@ -117,7 +125,6 @@ TEST_F(DVDPlayerTest, AFolderWithoutAPlayableVolumeReportsTheRenderError)
         EXPECT_TRUE(States.empty());
     }
     // Nothing is left behind: the disc opens next.
-    QM_REQUIRE_TEST_DVD(folder);
     Open();
     EXPECT_EQ(Player->GetState(), psOpened);
 }
