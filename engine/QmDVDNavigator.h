@@ -28,7 +28,7 @@ constexpr int EC_DVD_ANGLES_AVAILABLE = 0x113; // param1: 1 when the title has s
 // param2: DVD_TIMECODE_FLAGS.
 constexpr int EC_DVD_CURRENT_HMSF_TIME = 0x11A;
 
-// Command flags.
+// Command flags. Every jump flushes what was under way, with DVD_CMD_FLAG_Flush or without.
 constexpr int DVD_CMD_FLAG_None = 0;
 constexpr int DVD_CMD_FLAG_Flush = 1;
 constexpr int DVD_CMD_FLAG_Block = 4;
