@@ -1,11 +1,9 @@
 #include "engine/QmDVDMedia.h"
 
 #include "engine/QmDVDGraph.h"
-#include "engine/QmVideoWindow.h"
 #include "i18n/LngMgr.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -21,15 +19,8 @@ qint64 Seconds(const DVD_HMSF_TIMECODE& time)
 } // namespace
 
 TQmDVDPlayer::TQmDVDPlayer(QObject* owner)
-    : TQmCustomDVDPlayer(owner)
+    : TQmGraphPlayer(owner)
 {
-}
-
-double TQmDVDPlayer::GetAspectRatio() const
-{
-    if (GetVideoWidth() < 1 || GetVideoHeight() < 1)
-        return 4.0 / 3.0;
-    return static_cast<double>(GetVideoWidth()) / GetVideoHeight();
 }
 
 qint64 TQmDVDPlayer::GetPosition() const
@@ -38,20 +29,6 @@ qint64 TQmDVDPlayer::GetPosition() const
     if (!DvdInfo || !DvdInfo->GetCurrentLocation(location))
         return -1;
     return Seconds(location.TimeCode);
-}
-
-bool TQmDVDPlayer::IsCursorHidden() const
-{
-    bool hidden = false;
-    return VideoWindow && VideoWindow->IsCursorHidden(hidden) && hidden;
-}
-
-int TQmDVDPlayer::GetVolume() const
-{
-    int decibels = 0;
-    if (!BasicAudio || !BasicAudio->get_Volume(decibels))
-        return -1;
-    return DecibelsToVolume(decibels);
 }
 
 void TQmDVDPlayer::SetPosition(qint64 seconds)
@@ -64,18 +41,6 @@ void TQmDVDPlayer::SetPosition(qint64 seconds)
     time.bMinutes = static_cast<quint8>(seconds % 3600 / 60);
     time.bSeconds = static_cast<quint8>(seconds % 60);
     DvdControl->PlayAtTime(time, DVD_CMD_FLAG_Flush | DVD_CMD_FLAG_Block);
-}
-
-void TQmDVDPlayer::HideCursor(bool hide)
-{
-    if (VideoWindow)
-        VideoWindow->HideCursor(hide);
-}
-
-void TQmDVDPlayer::SetVolume(int volume)
-{
-    if (BasicAudio)
-        BasicAudio->put_Volume(VolumeToDecibels(volume));
 }
 
 void TQmDVDPlayer::AcquireInterfaces()
@@ -119,24 +84,6 @@ void TQmDVDPlayer::ReleaseInterfaces()
     MixerPinConfig.reset();
     DvdControl.reset();
     DvdInfo.reset();
-}
-
-void TQmDVDPlayer::ProcessGraphEvents()
-{
-    if (!MediaEvent)
-        return;
-    try {
-        int eventCode = 0;
-        int param1 = 0;
-        int param2 = 0;
-        if (!MediaEvent->GetEvent(eventCode, param1, param2))
-            return;
-        // A copy: the receiver may delete the player, and with it OnGraphEvent, while it runs.
-        if (const TQmGraphEventCallback receiver = OnGraphEvent)
-            receiver(eventCode, param1, param2);
-    } catch (...) {
-        // An event is nobody's error: whatever the receiver threw ends here.
-    }
 }
 
 void TQmDVDPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
@@ -195,66 +142,6 @@ void TQmDVDPlayer::SetPlaybackOptions()
             QStringLiteral("Failed to set DVD Playback options")));
 }
 
-void TQmDVDPlayer::Abandon()
-{
-    if (MediaEvent)
-        MediaEvent->SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);
-    Graph.reset();
-    ReleaseInterfaces();
-}
-
-void TQmDVDPlayer::Close()
-{
-    if (MediaControl)
-        MediaControl->Stop();
-    if (MediaEvent) {
-        MediaEvent->SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);
-        MediaEvent->SetNotifyWindow(nullptr, QEvent::None, 0);
-    }
-    if (VideoWindow) {
-        VideoWindow->put_Visible(false);
-        VideoWindow->put_Owner(0);
-    }
-    Graph.reset();
-    ReleaseInterfaces();
-}
-
-void TQmDVDPlayer::SetOwnerWindow(WId window)
-{
-    OwnerWindow = window;
-    if (!VideoWindow)
-        return;
-    VideoWindow->put_Owner(window);
-    VideoWindow->put_MessageDrain(window);
-    VideoWindow->put_WindowStyle(window ? WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN : 0);
-}
-
-void TQmDVDPlayer::SetVideoRect(int left, int top, int width, int height)
-{
-    if (VideoWindow && State != psClosed)
-        VideoWindow->SetWindowPosition(left, top, width, height);
-}
-
-void TQmDVDPlayer::GetVideoRect(int& left, int& top, int& width, int& height) const
-{
-    if (VideoWindow && State != psClosed)
-        VideoWindow->GetWindowPosition(left, top, width, height);
-}
-
-void TQmDVDPlayer::FitVideo()
-{
-    if (State == psClosed || !VideoWindow || !HasVideo())
-        return;
-    const QSize owner = NativeWindowSize(OwnerWindow);
-    const int w = owner.width();
-    const int h = owner.height();
-    if (w <= 0 || h <= 0 || VideoWidth == 0 || VideoHeight == 0)
-        return;
-    const int height = std::min(
-        h, static_cast<int>(std::nearbyint(static_cast<double>(VideoHeight) / VideoWidth * w)));
-    SetVideoRect(0, (h - height) / 2, w, height);
-}
-
 qint64 TQmDVDPlayer::QueryDuration() const
 {
     DVD_HMSF_TIMECODE total;
@@ -262,35 +149,6 @@ qint64 TQmDVDPlayer::QueryDuration() const
     if (!DvdInfo || !DvdInfo->GetTotalTitleTime(total, flags))
         return 0;
     return Seconds(total);
-}
-
-void TQmDVDPlayer::TogglePlayPause()
-{
-    if (!MediaControl || State == psClosed)
-        return;
-    if (State == psPlaying) {
-        MediaControl->Pause();
-        SetState(psPaused);
-    } else {
-        MediaControl->Run();
-        SetState(psPlaying);
-    }
-}
-
-void TQmDVDPlayer::Play()
-{
-    if (MediaControl && (State == psPaused || State == psStopped || State == psOpened)) {
-        MediaControl->Run();
-        SetState(psPlaying);
-    }
-}
-
-void TQmDVDPlayer::Pause()
-{
-    if (MediaControl && (State == psPlaying || State == psStopped || State == psOpened)) {
-        MediaControl->Pause();
-        SetState(psPaused);
-    }
 }
 
 void TQmDVDPlayer::Stop()
@@ -311,57 +169,6 @@ void TQmDVDPlayer::Stop()
     FitVideo();
     SetState(psStopped);
     resetStop();
-}
-
-bool TQmDVDPlayer::HasVideo() const
-{
-    const std::shared_ptr<IFilterGraph> graph = GetGraph();
-    return graph
-        && (graph->FindFilterByName(QStringLiteral("Video Renderer"))
-            || graph->FindFilterByName(QStringLiteral("Video Mixing Renderer 9")));
-}
-
-void TQmDVDPlayer::SetVideoVisible(bool visible)
-{
-    if (VideoWindow)
-        VideoWindow->put_Visible(visible);
-}
-
-void TQmDVDPlayer::GetColorControls(
-    int& brightness, int& contrast, int& hue, int& saturation, int& gamma) const
-{
-    TDDColorControl control;
-    control.dwFlags = 255;
-    if (MixerPinConfig && MixerPinConfig->GetOverlaySurfaceColorControls(control)) {
-        brightness = control.lBrightness;
-        contrast = control.lContrast;
-        hue = control.lHue;
-        saturation = control.lSaturation;
-        gamma = control.lGamma;
-        return;
-    }
-    brightness = 750;
-    contrast = 10000;
-    hue = 0;
-    saturation = 10000;
-    gamma = 1;
-}
-
-void TQmDVDPlayer::SetColorControls(
-    int brightness, int contrast, int hue, int saturation, int gamma)
-{
-    if (!MixerPinConfig)
-        return;
-    TDDColorControl control;
-    control.dwFlags = DDCOLOR_BRIGHTNESS | DDCOLOR_CONTRAST | DDCOLOR_HUE | DDCOLOR_SATURATION
-        | DDCOLOR_GAMMA | DDCOLOR_COLORENABLE;
-    control.lBrightness = brightness;
-    control.lContrast = contrast;
-    control.lHue = hue;
-    control.lSaturation = saturation;
-    control.lGamma = gamma;
-    control.lColorEnable = 1;
-    MixerPinConfig->SetOverlaySurfaceColorControls(control);
 }
 
 int TQmDVDPlayer::GetTitleCount() const

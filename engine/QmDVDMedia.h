@@ -3,47 +3,25 @@
 // The DVD player: plays the DVD-Video volume of an item's folder with the default renderers,
 // the video in a native child window of the owner window, and carries out the DVD operations
 // through the navigator (QmDVDNavigator.h). Transport, volume, video window and colour
-// controls behave as the file player's.
+// controls are the file player's (QmGraphPlayer.h).
 
-#include "engine/QmBaseMedia.h"
 #include "engine/QmDVDNavigator.h"
+#include "engine/QmGraphPlayer.h"
 
-class TQmDVDPlayer : public TQmCustomDVDPlayer {
+class TQmDVDPlayer : public TQmGraphPlayer<TQmCustomDVDPlayer> {
 public:
     explicit TQmDVDPlayer(QObject* owner);
 
-    // 4/3 without a video size.
-    double GetAspectRatio() const override;
     // Whole seconds into the current title; 0 in a menu.
     qint64 GetPosition() const override;
-    bool IsCursorHidden() const override;
-    int GetVolume() const override;
     void SetPosition(qint64 seconds) override;
-    void HideCursor(bool hide) override;
-    void SetVolume(int volume) override;
     void AcquireInterfaces() override;
     void ReleaseInterfaces() override;
-    // OnGraphEvent may close and delete the player: nothing of it is touched after the call.
-    void ProcessGraphEvents() override;
     void Open(const QString& fileName, const TQmGraphFilterList* filters) override;
-    void Close() override;
-    void SetOwnerWindow(WId window) override;
-    void SetVideoRect(int left, int top, int width, int height) override;
-    void GetVideoRect(int& left, int& top, int& width, int& height) const override;
-    void FitVideo() override;
     // The current title's length in whole seconds; 0 in a menu.
     qint64 QueryDuration() const override;
-    void TogglePlayPause() override;
-    void Play() override;
-    void Pause() override;
     // Sends the disc back to its beginning, held paused there.
     void Stop() override;
-    bool HasVideo() const override;
-    void SetVideoVisible(bool visible) override;
-    void GetColorControls(
-        int& brightness, int& contrast, int& hue, int& saturation, int& gamma) const override;
-    void SetColorControls(
-        int brightness, int contrast, int hue, int saturation, int gamma) override;
 
     int GetTitleCount() const override;
     int GetChapterCount(int title) const override;
@@ -87,16 +65,7 @@ protected:
     void ShowMenu(DVD_MENU_ID menu);
     // The disc's video pixel shown at point of the video window; false off the picture.
     bool ToVideoPixels(const QPoint& point, QPoint& pixel) const;
-    void Abandon();
 
-    WId OwnerWindow = 0;
-    std::shared_ptr<IMediaControl> MediaControl;
-    std::shared_ptr<IMediaSeeking> MediaSeeking;
-    std::shared_ptr<IBasicAudio> BasicAudio;
-    std::shared_ptr<IBasicVideo2> BasicVideo;
-    std::shared_ptr<IVideoWindow> VideoWindow;
-    std::shared_ptr<IMediaEventEx> MediaEvent;
     std::shared_ptr<IDvdControl2> DvdControl;
     std::shared_ptr<IDvdInfo2> DvdInfo;
-    std::shared_ptr<IMixerPinConfig2> MixerPinConfig;
 };
