@@ -122,19 +122,19 @@ int ControlOfChannel(QmColorMixer* mixer, GstColorBalanceChannel* channel)
     return g_list_index(mixer->Channels, channel);
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
     if (id < 1 || id > ctCount) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
         return;
     }
     SetValue(Mixer(object), static_cast<int>(id) - 1, g_value_get_int(value));
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec)
 {
     if (id < 1 || id > ctCount) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
         return;
     }
     g_value_set_int(value, GetValue(Mixer(object), static_cast<int>(id) - 1));
