@@ -318,7 +318,6 @@ QStringList TFMMain::ChooseMediaFiles(const QString& title)
     dialog.setNameFilters({ QStringLiteral("Video Files (*.avi *.wmv *.mpg *.asf *.ifo *.vob "
                                            "*.ratDVD *.mp4 *.mkv *.webm *.ogv *.mov)"),
         QStringLiteral("DVD Files (*.ifo *.vob *.ratDVD)"), QStringLiteral("All Files (*)") });
-    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     dialog.setDefaultSuffix(QStringLiteral("avi"));
     if (dialog.exec() != QDialog::Accepted)
         return {};
