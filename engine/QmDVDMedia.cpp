@@ -75,13 +75,7 @@ void TQmDVDPlayer::AcquireInterfaces()
 
 void TQmDVDPlayer::ReleaseInterfaces()
 {
-    MediaSeeking.reset();
-    BasicAudio.reset();
-    BasicVideo.reset();
-    VideoWindow.reset();
-    MediaEvent.reset();
-    MediaControl.reset();
-    MixerPinConfig.reset();
+    ReleaseGraphInterfaces();
     DvdControl.reset();
     DvdInfo.reset();
 }

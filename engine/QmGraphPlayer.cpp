@@ -205,5 +205,16 @@ void TQmGraphPlayer<Kind>::SetColorControls(
     MixerPinConfig->SetOverlaySurfaceColorControls(control);
 }
 
+template <typename Kind> void TQmGraphPlayer<Kind>::ReleaseGraphInterfaces()
+{
+    MediaSeeking.reset();
+    BasicAudio.reset();
+    BasicVideo.reset();
+    VideoWindow.reset();
+    MediaEvent.reset();
+    MediaControl.reset();
+    MixerPinConfig.reset();
+}
+
 template class TQmGraphPlayer<TQmCustomMDAPlayer>;
 template class TQmGraphPlayer<TQmCustomDVDPlayer>;

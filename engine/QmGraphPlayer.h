@@ -39,6 +39,8 @@ public:
 protected:
     // What Open leaves behind when it fails: no graph, no interfaces, no notifications.
     void Abandon();
+    // Lets go of the interfaces below.
+    void ReleaseGraphInterfaces();
 
     WId OwnerWindow = 0;
     std::shared_ptr<IMediaControl> MediaControl;

@@ -49,16 +49,7 @@ void TQmMDAPlayer::AcquireInterfaces()
     }
 }
 
-void TQmMDAPlayer::ReleaseInterfaces()
-{
-    MediaSeeking.reset();
-    BasicAudio.reset();
-    BasicVideo.reset();
-    VideoWindow.reset();
-    MediaEvent.reset();
-    MediaControl.reset();
-    MixerPinConfig.reset();
-}
+void TQmMDAPlayer::ReleaseInterfaces() { ReleaseGraphInterfaces(); }
 
 void TQmMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
 {
