@@ -45,22 +45,7 @@ void TQmDVDPlayer::SetPosition(qint64 seconds)
 
 void TQmDVDPlayer::AcquireInterfaces()
 {
-    const std::shared_ptr<IGraphBuilder> graph = Graph->GetGraphBuilder();
-    MediaEvent = graph->QueryInterface<IMediaEventEx>();
-    if (MediaEvent)
-        VideoWindow = graph->QueryInterface<IVideoWindow>();
-    if (VideoWindow)
-        MediaControl = graph->QueryInterface<IMediaControl>();
-    if (MediaControl)
-        MediaSeeking = graph->QueryInterface<IMediaSeeking>();
-    if (MediaSeeking)
-        BasicAudio = graph->QueryInterface<IBasicAudio>();
-    if (BasicAudio)
-        BasicVideo = graph->QueryInterface<IBasicVideo2>();
-    if (BasicVideo) {
-        MediaEvent->SetNotifyWindow(EventWindow.get(), WM_GRAPHNOTIFY,
-            reinterpret_cast<quintptr>(static_cast<TQmCustomPlayer*>(this)));
-    }
+    AcquireGraphInterfaces();
     const std::shared_ptr<IDvdGraphBuilder> builder
         = static_cast<TQmDVDGraph*>(Graph.get())->GetDvdGraphBuilder();
     std::shared_ptr<IVideoWindow> window;

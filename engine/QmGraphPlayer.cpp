@@ -205,6 +205,27 @@ void TQmGraphPlayer<Kind>::SetColorControls(
     MixerPinConfig->SetOverlaySurfaceColorControls(control);
 }
 
+template <typename Kind> bool TQmGraphPlayer<Kind>::AcquireGraphInterfaces()
+{
+    const std::shared_ptr<IGraphBuilder> graph = this->Graph->GetGraphBuilder();
+    MediaEvent = graph->QueryInterface<IMediaEventEx>();
+    if (MediaEvent)
+        VideoWindow = graph->QueryInterface<IVideoWindow>();
+    if (VideoWindow)
+        MediaControl = graph->QueryInterface<IMediaControl>();
+    if (MediaControl)
+        MediaSeeking = graph->QueryInterface<IMediaSeeking>();
+    if (MediaSeeking)
+        BasicAudio = graph->QueryInterface<IBasicAudio>();
+    if (BasicAudio)
+        BasicVideo = graph->QueryInterface<IBasicVideo2>();
+    if (!BasicVideo)
+        return false;
+    MediaEvent->SetNotifyWindow(this->EventWindow.get(), WM_GRAPHNOTIFY,
+        reinterpret_cast<quintptr>(static_cast<TQmCustomPlayer*>(this)));
+    return true;
+}
+
 template <typename Kind> void TQmGraphPlayer<Kind>::ReleaseGraphInterfaces()
 {
     MediaSeeking.reset();

@@ -39,6 +39,9 @@ public:
 protected:
     // What Open leaves behind when it fails: no graph, no interfaces, no notifications.
     void Abandon();
+    // Takes the interfaces below from the graph, in order, stopping at the first it lacks; when
+    // it has them all, graph events go to the event window (not yet enabled). Whether it had.
+    bool AcquireGraphInterfaces();
     // Lets go of the interfaces below.
     void ReleaseGraphInterfaces();
 

@@ -30,23 +30,8 @@ void TQmMDAPlayer::SetPosition(qint64 seconds)
 void TQmMDAPlayer::AcquireInterfaces()
 {
     // Taken before the graph is built: the graph answers for them whatever it will hold.
-    const std::shared_ptr<IGraphBuilder> graph = Graph->GetGraphBuilder();
-    MediaEvent = graph->QueryInterface<IMediaEventEx>();
-    if (MediaEvent)
-        VideoWindow = graph->QueryInterface<IVideoWindow>();
-    if (VideoWindow)
-        MediaControl = graph->QueryInterface<IMediaControl>();
-    if (MediaControl)
-        MediaSeeking = graph->QueryInterface<IMediaSeeking>();
-    if (MediaSeeking)
-        BasicAudio = graph->QueryInterface<IBasicAudio>();
-    if (BasicAudio)
-        BasicVideo = graph->QueryInterface<IBasicVideo2>();
-    if (BasicVideo) {
-        MediaEvent->SetNotifyWindow(EventWindow.get(), WM_GRAPHNOTIFY,
-            reinterpret_cast<quintptr>(static_cast<TQmCustomPlayer*>(this)));
+    if (AcquireGraphInterfaces())
         MediaEvent->SetNotifyFlags(0);
-    }
 }
 
 void TQmMDAPlayer::ReleaseInterfaces() { ReleaseGraphInterfaces(); }
