@@ -1,5 +1,6 @@
 #include "app/MainFM.h"
 
+#include "app/MainFMMpris.h"
 #include "app/QmFileUtils.h"
 #include "app/QmHandover.h"
 #include "controls/QmGuard.h"
@@ -103,6 +104,7 @@ void TFMMain::FormCreate()
     };
     if (!HandoverServer->Listen(HandoverServerName(windowTitle())))
         qCWarning(lcApp) << "cannot receive command lines of later starts";
+    Mpris = std::make_unique<TFMMainMpris>(*this);
 
     OSD = new TQmOSD(PnlVideo);
 
@@ -269,6 +271,7 @@ void TFMMain::FormDestroy()
     if (FHandedOver || FDestroyed)
         return;
     FDestroyed = true;
+    Mpris.reset();
     ClosePlayer(true);
     QmGuard([this] { StorePlayListPanel(); });
     if (!PlayerSettingsObj->RememberPlayList)

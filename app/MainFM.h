@@ -24,6 +24,7 @@ class QLabel;
 class QListWidget;
 class QToolBar;
 class QTimer;
+class TFMMainMpris;
 class TQmCustomPlayer;
 class TQmHandoverServer;
 class TQmOSD;
@@ -160,6 +161,10 @@ public:
     QMenu* miHelp = nullptr;
     QMenu* PMPlayList = nullptr;
 
+Q_SIGNALS:
+    // An item was opened for playing.
+    void OnPlayItem(const QString& fileName);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -251,6 +256,7 @@ private:
     bool FShown = false;
     bool FDestroyed = false;
     TQmHandoverServer* HandoverServer = nullptr;
+    std::unique_ptr<TFMMainMpris> Mpris;
 
     // DVD menus (begin)
     // A DVD player is open and plays.

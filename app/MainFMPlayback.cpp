@@ -78,6 +78,7 @@ void TFMMain::PlayItem(int index)
     Player->OnStateChange = [this](TQmCustomPlayer*) { PlayerStateChanged(); };
     Player->SetOwnerWindow(PnlVideo->winId());
     Player->Open(name, choice.Filters);
+    Q_EMIT OnPlayItem(name);
 
     PnlVideo->setVisible(Player->HasVideo());
     SeekBar->SetMaxPosition(Player->GetDuration());

@@ -19,16 +19,6 @@ const QString LoginManager = QStringLiteral("org.freedesktop.login1.Manager");
 // Waits at most this long for a service: a hung service must not freeze the player.
 constexpr int CallTimeoutMs = 5000;
 
-// The program's own connections, made on first use from the addresses the environment names
-// then, rather than the connections Qt may have opened at start.
-QDBusConnection Bus(QDBusConnection::BusType type)
-{
-    const QString name = type == QDBusConnection::SystemBus ? QStringLiteral("qm-system")
-                                                            : QStringLiteral("qm-session");
-    const QDBusConnection existing(name);
-    return existing.isConnected() ? existing : QDBusConnection::connectToBus(type, name);
-}
-
 QDBusMessage Call(const QDBusConnection& bus, const QString& service, const QString& path,
     const QString& interface, const QString& method, const QVariantList& arguments = {})
 {
@@ -39,9 +29,18 @@ QDBusMessage Call(const QDBusConnection& bus, const QString& service, const QStr
 
 } // namespace
 
+// Rather than the connections Qt may have opened at start.
+QDBusConnection DesktopBus(QDBusConnection::BusType type)
+{
+    const QString name = type == QDBusConnection::SystemBus ? QStringLiteral("qm-system")
+                                                            : QStringLiteral("qm-session");
+    const QDBusConnection existing(name);
+    return existing.isConnected() ? existing : QDBusConnection::connectToBus(type, name);
+}
+
 bool ShutDownSystem()
 {
-    const QDBusConnection bus = Bus(QDBusConnection::SystemBus);
+    const QDBusConnection bus = DesktopBus(QDBusConnection::SystemBus);
     const QDBusReply<QString> can
         = Call(bus, LoginService, LoginPath, LoginManager, QStringLiteral("CanPowerOff"));
     if (!can.isValid() || can.value() != QStringLiteral("yes")) {
@@ -62,8 +61,8 @@ bool TQmScreenSaverInhibitor::Hold(const QString& reason)
 {
     if (FHeld)
         return true;
-    const QDBusReply<uint> cookie = Call(Bus(QDBusConnection::SessionBus), ScreenSaverService,
-        ScreenSaverPath, ScreenSaverService, QStringLiteral("Inhibit"),
+    const QDBusReply<uint> cookie = Call(DesktopBus(QDBusConnection::SessionBus),
+        ScreenSaverService, ScreenSaverPath, ScreenSaverService, QStringLiteral("Inhibit"),
         { QCoreApplication::applicationName(), reason });
     if (!cookie.isValid())
         return false;
@@ -77,6 +76,6 @@ void TQmScreenSaverInhibitor::Release()
     if (!FHeld)
         return;
     FHeld = false;
-    Call(Bus(QDBusConnection::SessionBus), ScreenSaverService, ScreenSaverPath, ScreenSaverService,
-        QStringLiteral("UnInhibit"), { Cookie });
+    Call(DesktopBus(QDBusConnection::SessionBus), ScreenSaverService, ScreenSaverPath,
+        ScreenSaverService, QStringLiteral("UnInhibit"), { Cookie });
 }

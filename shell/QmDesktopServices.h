@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 
 #include <cstdint>
 
 // The desktop's power and screen-saver services, reached over D-Bus.
+
+// The program's own connection to the session or the system bus, made on first use from the
+// address the environment names then.
+QDBusConnection DesktopBus(QDBusConnection::BusType type);
 
 // Asks logind to power the computer off. Nothing happens, and nothing is reported, unless
 // logind answers "yes" to CanPowerOff. Returns whether the power-off was requested.
