@@ -77,7 +77,6 @@ public:
     // Exports the object on bus and takes ServiceName, or, while another copy holds that, the
     // name with ".instance<pid>". Returns the name taken; empty when none could be.
     QString Register(const QDBusConnection& bus);
-    QString Name() const { return FName; }
 
     // Sends PropertiesChanged for every property whose value differs from what was last sent.
     void Refresh();
@@ -89,13 +88,15 @@ public:
     QVariantMap Metadata() const;
     IQmMprisHost& Host() const { return FHost; }
 
-    // What the bus's methods do; the adaptors run them from the event loop (Later) once the
-    // call is answered. Seek and SetPosition send Seeked when they moved the position.
+    // What the bus's methods do. The adaptors run them from the event loop (Later) once the
+    // call is answered; SetVolume alone runs inside the bus's Set. Seek and SetPosition send
+    // Seeked when they moved the position.
     void Command(TQmMprisCommand command);
     void Seek(qint64 offset);
     void SetPosition(const QString& trackId, qint64 position);
     void SetVolume(double volume);
     void OpenFile(const QString& fileName);
+    // Sends a reply to a call on the bus the object is exported on.
     void Reply(const QDBusMessage& reply);
     template <typename F> void Later(F work)
     {
