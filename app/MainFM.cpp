@@ -63,6 +63,7 @@ TFMMain::TFMMain(const QStringList& arguments, QWidget* parent)
     ConnectViewCommands();
     ConnectPlayListCommands();
     ConnectDVDCommands();
+    ConnectDialogCommands();
     FormCreate();
 }
 

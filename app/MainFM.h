@@ -24,6 +24,7 @@ class QLabel;
 class QListWidget;
 class QToolBar;
 class QTimer;
+class TFMColorControl;
 class TFMMainMpris;
 class TQmCustomPlayer;
 class TQmHandoverServer;
@@ -247,6 +248,12 @@ private:
     void SeekBarMouseUp();
     void VolumeBarPositionChange();
     void ConnectPlaybackCommands();
+
+    // Commands that open a dialog.
+    void acColorControlExecute();
+    void ColorControlsChanged(
+        TFMColorControl* sender, int brightness, int contrast, int hue, int saturation, int gamma);
+    void ConnectDialogCommands();
 
     std::vector<std::unique_ptr<TQmCustomPlayer>> RetiredPlayers;
     int PlayListHeight = 72;

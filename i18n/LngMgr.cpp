@@ -29,7 +29,10 @@ namespace {
 bool IsWindow(const QObject* component)
 {
     const auto* widget = qobject_cast<const QWidget*>(component);
-    return widget && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
+    if (!widget)
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
 // The text between a leading double quote and the next one that is not doubled, with doubled

@@ -42,7 +42,7 @@ public:
     quint8 GetCharset() const;
 
     // The key prefix of a component: its objectName, and the empty text for a window (a
-    // widget of type Qt::Window or Qt::Dialog). Qt's parent chain is visual nesting, not
+    // widget of type Qt::Window, Qt::Dialog or Qt::Tool). Qt's parent chain is visual nesting, not
     // ownership; everything a window is built with belongs to that window, as design-time
     // components belong to their form, so no container names are added to the prefix.
     static QString ComponentPath(const QObject* component);

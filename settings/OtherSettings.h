@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Section "OTHER": volume and language file.
+// Section "OTHER": volume, language file and the addresses the About and donation windows open.
 class TOtherSettings {
 public:
     TOtherSettings(const QString& registryKey, const QString& sectionName);
@@ -18,4 +18,13 @@ public:
     // File name with extension, without folder, of a language file in the program's folder;
     // empty for the built-in texts.
     QString LangFile;
+    // The product's web page, the author's mail address (without "mailto:") and the donation
+    // payment page. An empty one is not offered.
+    QString WebSite = DefaultWebSite;
+    QString EMail = DefaultEMail;
+    QString DonateURL = DefaultDonateURL;
+
+    static const QString DefaultWebSite;
+    static const QString DefaultEMail;
+    static const QString DefaultDonateURL;
 };

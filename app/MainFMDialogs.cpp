@@ -1,0 +1,60 @@
+// The commands that open a dialog: colour control, About, donation and change log.
+#include "app/MainFM.h"
+#include "app/QmFileUtils.h"
+#include "controls/QmGuard.h"
+#include "dialogs/About.h"
+#include "dialogs/ColorControlFM.h"
+#include "dialogs/DonateFM.h"
+#include "dialogs/WhatsNewFM.h"
+#include "engine/QmBaseMedia.h"
+#include "settings/ColorCtrlSettings.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+void TFMMain::acColorControlExecute()
+{
+    TFMColorControl dialog(this);
+    ColorDialogActive = true;
+    // Also when something below fails: events put the stored colours back again.
+    const auto reopenStoredColors = qScopeGuard([this] { ColorDialogActive = false; });
+
+    const TColorCtrlSettings& stored = *ColorCtrlSettingsObj;
+    dialog.SetBrightness(stored.Brightness);
+    dialog.SetContrast(stored.Contrast);
+    dialog.SetHue(stored.Hue);
+    dialog.SetSaturation(stored.Saturation);
+    dialog.SetGamma(stored.Gamma);
+    dialog.SetSaveSettings(true);
+    // Only now, so filling the bars sends nothing to the player.
+    dialog.OnColorsChange = [this](TFMColorControl* sender, int brightness, int contrast, int hue,
+                                int saturation, int gamma) {
+        ColorControlsChanged(sender, brightness, contrast, hue, saturation, gamma);
+    };
+    dialog.exec();
+    if (dialog.SaveSettings()) {
+        ColorCtrlSettingsObj->Brightness = dialog.Brightness();
+        ColorCtrlSettingsObj->Contrast = dialog.Contrast();
+        ColorCtrlSettingsObj->Hue = dialog.Hue();
+        ColorCtrlSettingsObj->Saturation = dialog.Saturation();
+        ColorCtrlSettingsObj->Gamma = dialog.Gamma();
+    }
+}
+
+void TFMMain::ColorControlsChanged(
+    TFMColorControl*, int brightness, int contrast, int hue, int saturation, int gamma)
+{
+    // The item may have ended, and the next one started, while the dialog is open.
+    if (Player)
+        QmGuard([&] { Player->SetColorControls(brightness, contrast, hue, saturation, gamma); });
+}
+
+void TFMMain::ConnectDialogCommands()
+{
+    Bind(acColorControl, [this] { acColorControlExecute(); });
+    Bind(acAbout, [] { ShowAbout(GetVersionText(QCoreApplication::applicationFilePath())); });
+    Bind(acDonate, [] { ShowDonate(QStringLiteral("QmPlayer")); });
+    Bind(acWhatsNew, [this] { ShowWhatsNew(acWhatsNew->text()); });
+}
