@@ -30,9 +30,6 @@ void TOtherSettings::SaveToRegistry(const QString& key, const QString& section)
     TQmRegIniFile store(key);
     store.WriteInteger(section, QStringLiteral("Volume"), Volume);
     store.WriteString(section, QStringLiteral("LangFile"), LangFile);
-    store.WriteString(section, QStringLiteral("WebSite"), WebSite);
-    store.WriteString(section, QStringLiteral("EMail"), EMail);
-    store.WriteString(section, QStringLiteral("DonateURL"), DonateURL);
     store.UpdateFile();
 }
 

@@ -19,7 +19,9 @@ public:
     // empty for the built-in texts.
     QString LangFile;
     // The product's web page, the author's mail address (without "mailto:") and the donation
-    // payment page. An empty one is not offered.
+    // payment page. An empty one opens nothing. Read only: the program never writes them, so
+    // the file holds them only where someone chose other addresses, and new defaults reach
+    // everyone else.
     QString WebSite = DefaultWebSite;
     QString EMail = DefaultEMail;
     QString DonateURL = DefaultDonateURL;

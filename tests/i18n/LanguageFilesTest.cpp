@@ -60,6 +60,37 @@ const char* const Actions[] = { "acOpenFile", "acPlay", "acPause", "acStop", "ac
     "acDVDPlayTitleMenu", "acDVDPlayRootMenu", "acTakeSnapshot", "acDVDPlaySubpictureMenu",
     "acDVDPlayAudioMenu", "acDVDPlayAngleMenu", "acDVDPlayChapterMenu" };
 
+// Texts of the dialog windows, by window.
+const struct {
+    const char* Section;
+    const char* Key;
+    bool NamesTheProgram = false;
+} DialogTexts[] = {
+    { "TFMColorControl", "Caption" },
+    { "TFMColorControl", "LblBritnessCaption.Caption" },
+    { "TFMColorControl", "LblContrastCaption.Caption" },
+    { "TFMColorControl", "LblHueCaption.Caption" },
+    { "TFMColorControl", "LblSaturationCaption.Caption" },
+    { "TFMColorControl", "LblGamaCaption.Caption" },
+    { "TFMColorControl", "BtnResetDefColors.Caption" },
+    { "TFMColorControl", "ChBSaveSettings.Caption" },
+    { "TFMAbout", "Caption" },
+    { "TFMAbout", "LProductVersionCaption.Caption" },
+    { "TFMAbout", "LDeveloperCaption.Caption" },
+    { "TFMAbout", "LWebSiteCaption.Caption" },
+    { "TFMAbout", "LEMailCaption.Caption" },
+    { "TFMAbout", "BtnClose.Caption" },
+    { "TFMDonate", "Caption" },
+    { "TFMDonate", "LblTextTop.Caption", true },
+    { "TFMDonate", "LblTextMiddle.Caption" },
+    { "TFMDonate", "LblDonate.Caption" },
+    { "TFMDonate", "LblRemember.Caption" },
+    { "TFMDonate", "LblTextBottom.Caption", true },
+    { "TFMDonate", "BtnClose.Caption" },
+    { "TFMWhatsNew", "GBWhatsNew.Caption" },
+    { "TFMWhatsNew", "CloseButt.Caption" },
+};
+
 TEST(LanguageFilesTest, ShippedFilesAreInTheirCodePageAndTranslateEverything)
 {
     const struct {
@@ -98,6 +129,15 @@ TEST(LanguageFilesTest, ShippedFilesAreInTheirCodePageAndTranslateEverything)
                               QLatin1String(action) + QStringLiteral(".Caption"))
                              .isEmpty())
                 << action;
+        }
+        for (const auto& text : DialogTexts) {
+            const QString value
+                = m.ReadPropertyText(QLatin1String(text.Section), QLatin1String(text.Key));
+            EXPECT_FALSE(value.isEmpty()) << text.Section << "." << text.Key;
+            // The donation texts name the program where the translation puts it.
+            if (text.NamesTheProgram) {
+                EXPECT_TRUE(value.contains(QStringLiteral("<#PROGRAM_NAME#>"))) << text.Key;
+            }
         }
     }
 }

@@ -162,4 +162,19 @@ TEST_F(SectionsTest, SaveAllAndLoadAllRoundTrip)
     EXPECT_EQ(ShortCuts->Items(0)->ShortCut, 16464);
 }
 
+TEST_F(SectionsTest, TheAddressesOfTheInfoWindowsAreReadWithTheProjectsDefaultsAndNotWritten)
+{
+    WriteStore("[OTHER]\nEMail=\nDonateURL=https://pay.example.net/qm\n");
+    OtherSettingsObj->Load();
+    EXPECT_EQ(OtherSettingsObj->WebSite, QStringLiteral("https://qmplayer.example.org/"));
+    EXPECT_TRUE(OtherSettingsObj->EMail.isEmpty());
+    EXPECT_EQ(OtherSettingsObj->DonateURL, QStringLiteral("https://pay.example.net/qm"));
+    OtherSettingsObj->Save();
+    EXPECT_EQ(StoredNames(QStringLiteral("OTHER")),
+        QStringList({ QStringLiteral("DonateURL"), QStringLiteral("EMail"),
+            QStringLiteral("LangFile"), QStringLiteral("Volume") }));
+    EXPECT_EQ(Stored(QStringLiteral("OTHER"), QStringLiteral("DonateURL")),
+        QVariant(QStringLiteral("https://pay.example.net/qm")));
+}
+
 } // namespace
