@@ -9,9 +9,12 @@
 #include "settings/PlayerSettings.h"
 #include "settings/ShortCutSettings.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 TPlayerSettings* PlayerSettingsObj = nullptr;
 TPlayBackSettings* PlayBackSettingsObj = nullptr;
@@ -169,10 +172,54 @@ void TQmRegIniFile::EraseSection(const QString& section)
     FSettings->remove(Group(section));
 }
 
+namespace {
+
+// Whether the file holds as many value lines as the store has values, ending with a complete
+// line: a file cut short by a full disk lacks its last lines or ends inside one.
+bool IsWholeSettingsFile(const QString& path, qsizetype values)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return values == 0;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return values == 0;
+    if (!bytes.endsWith('\n'))
+        return false;
+    qsizetype lines = 0;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        if (end > start && bytes[start] != '[')
+            ++lines;
+        start = end + 1;
+    }
+    return lines == values;
+}
+
+} // namespace
+
 void TQmRegIniFile::UpdateFile()
 {
+    // Qt's settings writer can report success for a file that a full disk cut short (an error
+    // in its last buffered write is lost), so the previous file is kept under a second name
+    // until the new one has been seen whole.
+    const QString path = FSettings->fileName();
+    const QString previous = path + QStringLiteral(".previous");
+    QFile::remove(previous);
+    const bool kept = QFile::exists(path)
+        && (::link(QFile::encodeName(path).constData(), QFile::encodeName(previous).constData())
+                == 0
+            || QFile::copy(path, previous));
     FSettings->sync();
-    if (FSettings->status() != QSettings::AccessError)
+    bool failed = FSettings->status() == QSettings::AccessError;
+    if (!failed && !IsWholeSettingsFile(path, FSettings->allKeys().size())) {
+        failed = true;
+        if (kept)
+            ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData());
+    }
+    QFile::remove(previous);
+    if (!failed)
         return;
     if (FFirstChangeCreatesKey || FFirstChangeIdent.isEmpty()) {
         QString path = FKey;

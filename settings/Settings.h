@@ -25,7 +25,8 @@ inline const QString QmRegistryKey = QStringLiteral("Software\\Tarnwick\\QmPlaye
 // A stored value that is not text raises "Invalid data type for '%s'".
 //
 // Writes are collected and go to the file in UpdateFile, which replaces the file as a whole
-// (write to a temporary file, then rename): when that fails, the previous file stays intact.
+// (write to a temporary file, then rename) and checks that the new file is whole: when either
+// fails, the previous file stays or is put back.
 // Each load or save makes its own store and frees it.
 class TQmRegIniFile {
 public:

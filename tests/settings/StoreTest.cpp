@@ -173,6 +173,25 @@ TEST_F(StoreTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(StoreBytes(), before);
 }
 
+// A disk that fills up in the last part of the file: the writer does not notice, so the store
+// must see the cut file itself and put the previous one back.
+TEST_F(StoreTest, ASaveCutShortByAFullDiskKeepsThePreviousFile)
+{
+    OtherSettingsObj->LangFile = QString(3000, u'a');
+    OtherSettingsObj->Save();
+    const QByteArray before = StoreBytes();
+    QString error;
+    {
+        DiskFull full(before.size() + 200);
+        OtherSettingsObj->LangFile = QString(6000, u'x');
+        error = ErrorOf([] { OtherSettingsObj->Save(); });
+    }
+    EXPECT_EQ(error, QStringLiteral("Failed to set data for 'Volume'"));
+    EXPECT_EQ(StoreBytes(), before);
+    const QString folder = QFileInfo(QmTestEnvironment::SettingsFile()).path();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("QmPlayer.conf") });
+}
+
 // A file with a broken line is read as far as it goes, and saving rewrites it whole.
 TEST_F(StoreTest, AFileWithSyntaxErrorsIsReadAndRepairedBySaving)
 {
