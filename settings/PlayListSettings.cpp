@@ -130,9 +130,11 @@ void TQmPlayList::SaveToFile(const QString& fileName) const
     for (int i = 0; i < Count(); ++i)
         text += QString::number(i) + u'=' + Items(i)->FileName + QStringLiteral("\r\n");
     // Written to a temporary file and renamed over the old one, so a failed write loses
-    // nothing.
+    // nothing. The explicit flush matters: commit() loses an error of its own last write, and
+    // would rename a file that a full disk cut short.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.flush()
+        || !file.commit())
         RaiseTranslated(QStringLiteral("SFCreateErrorEx"),
             QStringLiteral("Cannot create file \"%s\". %s"), { fileName, file.errorString() });
 }

@@ -192,6 +192,28 @@ TEST_F(StoreTest, ASaveCutShortByAFullDiskKeepsThePreviousFile)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("QmPlayer.conf") });
 }
 
+// The same for a play-list file that does not fit: an error, and no file cut short.
+TEST_F(StoreTest, APlayListFileThatDoesNotFitIsNotWritten)
+{
+    const QString folder = QFileInfo(QmTestEnvironment::SettingsFile()).path();
+    QDir().mkpath(folder);
+    const QString fileName = QDir(folder).filePath(QStringLiteral("l.qmp"));
+    TQmPlayList list(QmRegistryKey, QStringLiteral("PLAYLIST"));
+    for (int i = 0; i < 100; ++i) {
+        auto item = std::make_unique<TQmPlayListItem>();
+        item->FileName = QStringLiteral("/videos/clip%1.avi").arg(i);
+        list.Add(std::move(item));
+    }
+    QString error;
+    {
+        DiskFull full(1000);
+        error = ErrorOf([&] { list.SaveToFile(fileName); });
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"%1\".").arg(fileName)))
+        << error.toStdString();
+    EXPECT_FALSE(QFile::exists(fileName));
+}
+
 // A file with a broken line is read as far as it goes, and saving rewrites it whole.
 TEST_F(StoreTest, AFileWithSyntaxErrorsIsReadAndRepairedBySaving)
 {
