@@ -188,7 +188,8 @@ void TFMMain::WMDropFiles(const QStringList& fileNames)
 
 void TFMMain::PlayListFilesDropped(const QStringList& fileNames)
 {
-    LBPlayList->addItems(fileNames);
+    // In sorted mode the new lines may land above the playing one.
+    KeepPlayingItem([&] { LBPlayList->addItems(fileNames); });
     UpdatePlayListCaption();
 }
 

@@ -34,7 +34,11 @@ class TQmVolumeBar;
 
 // The main window: start-up, hand-over of a second start's files, drops, shutdown, and the
 // controls every other part of the shell works on.
-// The snapshot file for a moment: "Screen_" and its local date and time, in the program's folder.
+// Where snapshots go: programFolder when it can be written, else the user's pictures folder,
+// which is made when missing.
+QString SnapshotFolder(const QString& programFolder);
+// The snapshot file for a moment: "Screen_" and its local date and time, in the snapshot folder
+// of the program's folder.
 QString SnapshotFileName(const QDateTime& moment);
 
 class TFMMain : public QMainWindow {
@@ -203,6 +207,8 @@ private:
 
     // Play-list panel.
     void RedrawPlayList();
+    // Runs change on the list's lines and moves PlayIndex to wherever the playing line went.
+    void KeepPlayingItem(const std::function<void()>& change);
     void LBPlayListKeyDown(QKeyEvent* event);
     void LBPlayListDblClick(const QPoint& position);
     void acAddFileToListExecute();

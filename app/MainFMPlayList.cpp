@@ -38,13 +38,36 @@ void TFMMain::LoadPlayListPanel()
 
 void TFMMain::StorePlayListPanel()
 {
+    // The panel may hold a file twice (drops and additions are not checked); the store holds each
+    // name once, so the first of equal names is kept and a later copy is left out, rather than
+    // the save failing and the rest of the list being lost.
     PlayListStore->Clear();
+    int storedIndex = PlayIndex;
     for (int i = 0; i < LBPlayList->count(); ++i) {
+        const QString name = LBPlayList->item(i)->text();
+        const int first = PlayListStore->IndexOf(name);
+        const int index = first >= 0 ? first : PlayListStore->Count();
+        if (i == PlayIndex)
+            storedIndex = index;
+        if (first >= 0)
+            continue;
         auto item = std::make_unique<TQmPlayListItem>();
-        item->FileName = LBPlayList->item(i)->text();
+        item->FileName = name;
         PlayListStore->Add(std::move(item));
     }
-    PlayListStore->SetCurrListIndex(PlayIndex);
+    PlayListStore->SetCurrListIndex(storedIndex);
+}
+
+void TFMMain::KeepPlayingItem(const std::function<void()>& change)
+{
+    // The mark belongs to the line that plays, not to a row number: it follows that line to
+    // wherever the change puts it.
+    QListWidgetItem* playing
+        = PlayIndex >= 0 && PlayIndex < LBPlayList->count() ? LBPlayList->item(PlayIndex) : nullptr;
+    change();
+    if (playing)
+        PlayIndex = LBPlayList->row(playing);
+    RedrawPlayList();
 }
 
 namespace {
@@ -96,7 +119,11 @@ void TFMMain::LBPlayListKeyDown(QKeyEvent* event)
     case Qt::Key_Delete:
         if (selected < 0)
             return;
-        delete LBPlayList->takeItem(selected);
+        // When the playing line goes, the line after it plays next: the mark moves to the line
+        // before.
+        if (selected == PlayIndex)
+            --PlayIndex;
+        KeepPlayingItem([&] { delete LBPlayList->takeItem(selected); });
         UpdatePlayListCaption();
         return;
     default:
@@ -120,8 +147,7 @@ void TFMMain::acAddFileToListExecute()
     const QStringList files = ChooseMediaFiles(acAddFileToList->text());
     if (files.isEmpty())
         return;
-    LBPlayList->addItems(files);
-    RedrawPlayList();
+    KeepPlayingItem([&] { LBPlayList->addItems(files); });
     UpdatePlayListCaption();
 }
 
@@ -136,9 +162,11 @@ void TFMMain::acClearPlayListExecute()
 void TFMMain::acSortListExecute()
 {
     const bool sorted = !LBPlayList->isSortingEnabled();
-    LBPlayList->setSortingEnabled(sorted);
-    if (sorted)
-        LBPlayList->sortItems();
+    KeepPlayingItem([&] {
+        LBPlayList->setSortingEnabled(sorted);
+        if (sorted)
+            LBPlayList->sortItems();
+    });
     acSortList->setChecked(sorted);
 }
 

@@ -1,5 +1,8 @@
 // Saving what the video panel shows.
 #include "app/MainFM.h"
+#include "app/QmBitmapFile.h"
+#include "app/QmFileUtils.h"
+#include "controls/QmOSD.h"
 #include "i18n/LngMgr.h"
 #include "i18n/QmError.h"
 #include "i18n/QmFormat.h"
@@ -7,15 +10,27 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QPixmap>
 #include <QScreen>
+#include <QStandardPaths>
+
+QString SnapshotFolder(const QString& programFolder)
+{
+    const QFileInfo program(programFolder);
+    if (program.isDir() && program.isWritable())
+        return programFolder;
+    // An installed program's folder belongs to the system.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QDir().mkpath(pictures);
+    return pictures;
+}
 
 QString SnapshotFileName(const QDateTime& moment)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Screen_")
+    return SnapshotFolder(QCoreApplication::applicationDirPath()) + QStringLiteral("/Screen_")
         + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bmp");
 }
 
@@ -29,12 +44,12 @@ void TFMMain::acTakeSnapshotExecute()
     const QImage picture
         = monitor->grabWindow(
                      0, onMonitor.x(), onMonitor.y(), PnlVideo->width(), PnlVideo->height())
-              .toImage()
-              .convertToFormat(QImage::Format_ARGB32);
+              .toImage();
     const QString fileName = SnapshotFileName(QDateTime::currentDateTime());
-    QImageWriter writer(fileName, "bmp");
-    if (!writer.write(picture))
+    QString error;
+    if (!WriteBitmapFile32(picture, fileName, error))
         throw EQmError(QmFormat(Translate(QStringLiteral("SFCreateErrorEx"),
                                     QStringLiteral("Cannot create file \"%s\". %s")),
-            { QDir::toNativeSeparators(fileName), writer.errorString() }));
+            { QDir::toNativeSeparators(fileName), error }));
+    OSD->ShowText(FileNamePart(fileName));
 }

@@ -99,20 +99,23 @@ TEST_F(MainWindowTest, DropsOnTheVideoReplaceTheListAndDropsOnTheListAppend)
     EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (3 files)"));
 }
 
-TEST_F(MainWindowTest, ShutdownWithADuplicateLineStillSavesTheRest)
+TEST_F(MainWindowTest, ShutdownWithADuplicateLineKeepsTheWholeListSilently)
 {
     PlayerSettingsObj->RememberPlayList = true;
     Window->LBPlayList->addItems({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi" });
-    Window->PlayIndex = 1;
+    Window->PlayIndex = 3;
     Window->VolumeBar->SetPosition(80);
     QmMessageBoxCatcher boxes;
     Window->FormDestroy();
-    EXPECT_EQ(boxes.Texts, QStringList { QStringLiteral("Item caled \"/A.AVI\" already exist!") });
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
 
+    // The first of equal names stays; the current line keeps pointing at the same file.
     QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
     EXPECT_EQ(stored.value("PLAYLIST/0").toString(), "/a.avi");
     EXPECT_EQ(stored.value("PLAYLIST/1").toString(), "/b.avi");
-    EXPECT_FALSE(stored.contains("PLAYLIST/2"));
+    EXPECT_EQ(stored.value("PLAYLIST/2").toString(), "/c.avi");
+    EXPECT_FALSE(stored.contains("PLAYLIST/3"));
+    EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "2");
     EXPECT_EQ(stored.value("OTHER/Volume").toString(), "80");
 }
 

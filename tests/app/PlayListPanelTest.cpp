@@ -58,30 +58,48 @@ TEST_F(PlayListPanelTest, TheRedMarkFollowsItsItemWhenLinesMove)
     EXPECT_FALSE(Window->acPLItemDown->isEnabled());
 }
 
-TEST_F(PlayListPanelTest, DeleteAndSortKeepTheIndexNumber)
+TEST_F(PlayListPanelTest, TheRedMarkFollowsThePlayingItemThroughDeleteAndSort)
 {
-    Fill({ "/c", "/b", "/a", "/d" }, 1);
-    Select(1);
+    Fill({ "/c", "/b", "/a", "/d" }, 2);
+    Select(0);
     QTest::keyClick(Window->LBPlayList, Qt::Key_Delete);
-    EXPECT_EQ(Lines(), QStringList({ "/c", "/a", "/d" }));
-    EXPECT_EQ(Window->PlayIndex, 1);
+    EXPECT_EQ(Lines(), QStringList({ "/b", "/a", "/d" }));
+    EXPECT_EQ(Current(), QStringLiteral("/a"));
     EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (3 files)"));
+    Select(2);
+    QTest::keyClick(Window->LBPlayList, Qt::Key_Delete);
+    EXPECT_EQ(Current(), QStringLiteral("/a"));
 
-    Window->PlayIndex = 2;
+    Window->LBPlayList->addItems({ "/0", "/e" });
+    Window->PlayIndex = 3;
     Trigger("acSortList");
     EXPECT_TRUE(Window->acSortList->isChecked());
-    EXPECT_EQ(Lines(), QStringList({ "/a", "/c", "/d" }));
-    EXPECT_EQ(Window->PlayIndex, 2);
-    // Sorted mode keeps later additions in order; turning it off keeps the present order.
-    Window->PlayListFilesDropped({ "/b" });
-    EXPECT_EQ(Lines(), QStringList({ "/a", "/b", "/c", "/d" }));
+    EXPECT_EQ(Lines(), QStringList({ "/0", "/a", "/b", "/e" }));
+    EXPECT_EQ(Current(), QStringLiteral("/e"));
+    // Sorted mode keeps later additions in order, and the mark on its line.
+    Window->PlayListFilesDropped({ "/c" });
+    EXPECT_EQ(Lines(), QStringList({ "/0", "/a", "/b", "/c", "/e" }));
+    EXPECT_EQ(Current(), QStringLiteral("/e"));
+    // Turning it off keeps the present order.
     Trigger("acSortList");
-    Window->PlayListFilesDropped({ "/0" });
-    EXPECT_EQ(Lines(), QStringList({ "/a", "/b", "/c", "/d", "/0" }));
+    Window->PlayListFilesDropped({ "/1" });
+    EXPECT_EQ(Lines(), QStringList({ "/0", "/a", "/b", "/c", "/e", "/1" }));
 
     Trigger("acClearPlayList");
     EXPECT_TRUE(Lines().isEmpty());
     EXPECT_EQ(Window->PlayIndex, 0);
+}
+
+TEST_F(PlayListPanelTest, DeletingThePlayingLineLetsTheNextLinePlayNext)
+{
+    Fill({ "/a", "/b", "/c" }, 1);
+    Select(1);
+    QTest::keyClick(Window->LBPlayList, Qt::Key_Delete);
+    EXPECT_EQ(Lines(), QStringList({ "/a", "/c" }));
+    EXPECT_EQ(Window->PlayIndex, 0);
+    Select(0);
+    QTest::keyClick(Window->LBPlayList, Qt::Key_Delete);
+    EXPECT_EQ(Window->PlayIndex, -1);
 }
 
 TEST_F(PlayListPanelTest, DoubleClickBelowTheLastLineOnlyStops)
@@ -96,23 +114,22 @@ TEST_F(PlayListPanelTest, DoubleClickBelowTheLastLineOnlyStops)
     EXPECT_FALSE(Window->Player);
 }
 
-TEST_F(PlayListPanelTest, SavingADuplicateWritesNoFileAndLoadingReplacesTheList)
+TEST_F(PlayListPanelTest, SavingKeepsTheFirstOfEqualNamesAndLoadingReplacesTheList)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("list.qmp"));
-    Fill({ "/a.avi", "/b.avi", "/A.AVI" }, 0);
-    try {
-        Window->SavePlayListFile(file);
-        ADD_FAILURE() << "no error";
-    } catch (const EQmError& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("Item caled \"/A.AVI\" already exist!"));
-    }
-    EXPECT_FALSE(QFile::exists(file));
+    Fill({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi" }, 0);
+    Window->SavePlayListFile(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("0=/a.avi\r\n1=/b.avi\r\n2=/c.avi\r\n"));
+    saved.close();
+    // Saving touches only the file, not the panel.
+    EXPECT_EQ(Lines(), QStringList({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi" }));
 
     Window->LBPlayList->clear();
     Fill({ "/x.avi", "/y.avi" }, 1);
     Window->SavePlayListFile(file);
-    QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("0=/x.avi\r\n1=/y.avi\r\n"));
 

@@ -1,6 +1,7 @@
 // The window's size around the video, the bars, full screen and snapshots, with real clips.
 #include "app/MainFM.h"
 #include "controls/QmGuard.h"
+#include "controls/QmOSD.h"
 #include "engine/QmBaseMedia.h"
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayListSettings.h"
@@ -13,11 +14,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -130,31 +134,68 @@ TEST_F(ViewTest, ASnapshotHoldsWhatThePanelShows)
     QTest::qWait(300); // let the paused frame reach the screen
     const QDir folder(QCoreApplication::applicationDirPath());
     const QStringList pattern { QStringLiteral("Screen_*.bmp") };
-    for (const QString& old : folder.entryList(pattern))
-        QFile::remove(folder.filePath(old));
+    const auto removeSnapshots = [&] {
+        for (const QString& old : folder.entryList(pattern))
+            QFile::remove(folder.filePath(old));
+    };
 
+    // Two snapshots within one second; a pass that straddles a second starts again clean.
     QDateTime before;
     QDateTime after;
     do {
+        removeSnapshots();
         before = QDateTime::currentDateTime();
         Trigger(Window->acTakeSnapshot);
         Trigger(Window->acTakeSnapshot);
         after = QDateTime::currentDateTime();
-    } while (before.toSecsSinceEpoch() != after.toSecsSinceEpoch()
-        && folder.entryList(pattern).size() < 3);
+    } while (before.toSecsSinceEpoch() != after.toSecsSinceEpoch());
     const QStringList files = folder.entryList(pattern);
     ASSERT_EQ(files.size(), 1) << "two snapshots in one second replace each other";
-    EXPECT_EQ(folder.filePath(files.first()), SnapshotFileName(before));
+    const QString file = folder.filePath(files.first());
+    EXPECT_EQ(file, SnapshotFileName(before));
+    EXPECT_EQ(Window->OSD->Text(), files.first());
 
-    QImage shot(folder.filePath(files.first()));
+    // A Windows bitmap of 32 bits per pixel, uncompressed, bottom-up.
+    QFile bitmap(file);
+    ASSERT_TRUE(bitmap.open(QIODevice::ReadOnly));
+    const QByteArray header = bitmap.read(54);
+    bitmap.close();
+    ASSERT_EQ(header.size(), 54);
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(header.constData() + at); };
+    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(header.constData() + at); };
+    EXPECT_EQ(header.left(2), QByteArray("BM"));
+    EXPECT_EQ(i32(2), QFileInfo(file).size());
+    EXPECT_EQ(i32(14), 40);
+    EXPECT_EQ(i32(18), Window->PnlVideo->width());
+    EXPECT_EQ(i32(22), Window->PnlVideo->height());
+    EXPECT_EQ(u16(28), 32);
+    EXPECT_EQ(i32(30), 0);
+
+    QImage shot(file);
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), Window->PnlVideo->size());
-    EXPECT_EQ(shot.depth(), 32);
     const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
     EXPECT_GT(centre.red(), 200);
     EXPECT_LT(centre.green(), 60);
     EXPECT_LT(centre.blue(), 60);
-    QFile::remove(folder.filePath(files.first()));
+    removeSnapshots();
+}
+
+TEST(SnapshotFolder, AFolderThatCannotBeWrittenGivesThePicturesFolder)
+{
+    QTemporaryDir home;
+    const QString pictures = home.filePath(QStringLiteral("Bilder"));
+    QFile dirs(
+        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"" + pictures.toLocal8Bit() + "\"\n");
+    dirs.close();
+
+    EXPECT_EQ(SnapshotFolder(home.path()), home.path());
+    const QString missing = home.filePath(QStringLiteral("no/such/program"));
+    EXPECT_EQ(SnapshotFolder(missing), pictures);
+    EXPECT_TRUE(QFileInfo(pictures).isDir());
+    dirs.remove();
 }
 
 TEST(PlayListRoundTrip, TheListAndItsCurrentItemSurviveARestart)
