@@ -17,5 +17,29 @@ trap qm_session_stop EXIT
 
 echo "== tests"
 # Real playback on two cores: a test that misses a deadline under load gets one more run; a
-# test that fails twice fails the run.
-ctest --test-dir build --output-on-failure --timeout 300 -j2 --repeat until-pass:2 "$@"
+# test that fails twice fails the run. A test that needed the second run is named at the end,
+# so a flaky test is seen rather than hidden.
+failed_log=build/Testing/Temporary/LastTestsFailed.log
+failed_names() { [ -f "$failed_log" ] && cut -d: -f2- "$failed_log" | sort || true; }
+if ctest --test-dir build --output-on-failure --timeout 300 -j2 "$@"; then
+    exit 0
+fi
+first="$(failed_names)"
+echo "== second run of the tests that failed"
+status=0
+ctest --test-dir build --output-on-failure --timeout 300 -j1 --rerun-failed "$@" || status=$?
+again=""
+[ "$status" -ne 0 ] && again="$(failed_names)"
+flaky="$(comm -23 <(printf '%s\n' "$first") <(printf '%s\n' "$again") | sed '/^$/d')"
+if [ -n "$flaky" ]; then
+    echo
+    echo "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
+    echo "FLAKY: these tests failed on their first run and passed on the second:"
+    printf 'FLAKY:   %s\n' $flaky
+    echo "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
+fi
+if [ -n "$again" ]; then
+    echo "FAILED twice:"
+    printf '  %s\n' $again
+fi
+exit "$status"
