@@ -20,6 +20,7 @@ class QMenu;
 class QToolButton;
 class QFrame;
 class QKeyEvent;
+class QWheelEvent;
 class QLabel;
 class QListWidget;
 class QToolBar;
@@ -204,6 +205,9 @@ private:
     void FormResize();
     void PnlVideoDblClick();
     void ConnectViewCommands();
+    // The wheel over the video or the volume bar steps the volume.
+    void ConnectWheelVolume();
+    void WheelVolume(QWheelEvent* event);
 
     // Play-list panel.
     void RedrawPlayList();
@@ -263,6 +267,8 @@ private:
 
     std::vector<std::unique_ptr<TQmCustomPlayer>> RetiredPlayers;
     int PlayListHeight = 72;
+    // Wheel rotation not yet turned into volume steps, in eighths of a degree.
+    int WheelAngle = 0;
     TQmScreenSaverInhibitor ScreenSaverInhibitor;
     QStringList Arguments;
     bool FHandedOver = false;

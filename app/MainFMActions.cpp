@@ -161,12 +161,20 @@ void TFMMain::SetActionShortCut(QAction* action, std::uint16_t shortCut)
 {
     action->setProperty("qmShortCut", shortCut);
     QList<QKeySequence> keys;
-    if (shortCut != 0) {
-        keys << ShortCutToKeySequence(shortCut);
+    const QKeySequence sequence = ShortCutToKeySequence(shortCut);
+    if (!sequence.isEmpty()) {
+        const QKeyCombination key = sequence[0];
+        const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+        // The first sequence is the one menus show.
+        keys << sequence;
+        // On X11 Qt matches shortcuts against keys without the keypad modifier, so a keypad key
+        // is also bound as the same key without it.
+        if (key.keyboardModifiers().testFlag(Qt::KeypadModifier))
+            keys << QKeySequence(QKeyCombination(modifiers, key.key()));
         // Enter on the keypad is the same key as Enter.
         if ((shortCut & 0xFF) == 0x0D)
-            keys << QKeySequence(
-                keys.first()[0].keyboardModifiers() | Qt::KeypadModifier | Qt::Key_Enter);
+            keys << QKeySequence(QKeyCombination(modifiers | Qt::KeypadModifier, Qt::Key_Enter))
+                 << QKeySequence(QKeyCombination(modifiers, Qt::Key_Enter));
     }
     action->setShortcuts(keys);
 }

@@ -3,6 +3,7 @@
 #include "app/MainFM.h"
 #include "controls/QmGuard.h"
 #include "controls/Slider.h"
+#include "controls/VolumeBar.h"
 #include "engine/QmBaseMedia.h"
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayerSettings.h"
@@ -18,8 +19,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -208,6 +211,57 @@ void TFMMain::ConnectViewCommands()
     Bind(acTakeSnapshot, [this] { acTakeSnapshotExecute(); });
     connect(acFullScreen, &QAction::triggered, this,
         [this] { QmGuard([this] { SetFullScreen(acFullScreen->isChecked()); }); });
+    ConnectWheelVolume();
     // Keys reach the window before the focused control sees them.
     qApp->installEventFilter(this);
+}
+
+namespace {
+
+// Hands the wheel over a watched control to the window. The video window forwards its wheel to
+// the panel as a synthesized event, which Qt does not pass on to the parents.
+class TQmWheelFilter : public QObject {
+public:
+    TQmWheelFilter(QObject* parent, std::function<void(QWheelEvent*)> onWheel)
+        : QObject(parent)
+        , OnWheel(std::move(onWheel))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return QObject::eventFilter(watched, event);
+        OnWheel(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+
+private:
+    std::function<void(QWheelEvent*)> OnWheel;
+};
+
+} // namespace
+
+void TFMMain::WheelVolume(QWheelEvent* event)
+{
+    event->accept();
+    // One step per notch (120 eighths of a degree); finer wheels add up to one.
+    WheelAngle += event->angleDelta().y();
+    while (std::abs(WheelAngle) >= 120) {
+        QAction* step = WheelAngle > 0 ? acVBUp : acVBDown;
+        WheelAngle -= WheelAngle > 0 ? 120 : -120;
+        UpdateActions();
+        if (step->isEnabled())
+            step->trigger();
+    }
+}
+
+void TFMMain::ConnectWheelVolume()
+{
+    auto* filter = new TQmWheelFilter(
+        this, [this](QWheelEvent* event) { QmGuard([&] { WheelVolume(event); }); });
+    // The panel's children (logo, OSD) leave the wheel to the panel.
+    PnlVideo->installEventFilter(filter);
+    VolumeBar->installEventFilter(filter);
 }
