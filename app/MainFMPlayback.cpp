@@ -80,7 +80,8 @@ void TFMMain::PlayItem(int index)
     Player->Open(name, choice.Filters);
     Q_EMIT OnPlayItem(name);
 
-    PnlVideo->setVisible(Player->HasVideo());
+    // Sound alone keeps the panel, with the logo in it.
+    PnlVideo->show();
     SeekBar->SetMaxPosition(Player->GetDuration());
     SeekBar->SetPosition(0);
     SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
@@ -94,7 +95,7 @@ void TFMMain::PlayItem(int index)
     UpdatePlayButtons();
     SeekTimer->start();
     StatsTimer->start();
-    ImgLogo->hide();
+    ImgLogo->setVisible(!Player->HasVideo());
     UpdateActions();
     acPlay->trigger();
 }
@@ -129,6 +130,10 @@ void TFMMain::ClosePlayer(bool restoreWindow)
         Player->Close();
     RetirePlayer();
     ImgLogo->show();
+    // The idle look: the Play picture on the button and no state text over the logo.
+    BindPlayPauseButton(acPlay);
+    if (OSD)
+        OSD->HideText();
     UpdatePlayButtons();
     ResetDisplay(restoreWindow);
 }

@@ -51,16 +51,20 @@ TQmOSD::TQmOSD(QWidget* panel)
 
 void TQmOSD::ShowText(const QString& text) { DisplayText(text); }
 
-void TQmOSD::DisplayText(const QString& text)
+void TQmOSD::FitToPanel()
 {
     QWidget* panel = parentWidget();
     QFont sized = font();
     sized.setPointSize(OSDFontSize(panel->height()));
     setFont(sized);
-
-    FText = text;
     const QSize size = sizeHint();
     setGeometry(panel->width() - size.width() - Margin, Margin, size.width(), size.height());
+}
+
+void TQmOSD::DisplayText(const QString& text)
+{
+    FText = text;
+    FitToPanel();
     setVisible(true);
     // raise() does nothing for the last Qt child, but the video sink's window may be a native
     // window Qt does not know about, so the native window is raised as well.
@@ -91,8 +95,9 @@ QSize TQmOSD::sizeHint() const
 
 bool TQmOSD::eventFilter(QObject* watched, QEvent* event)
 {
+    // A shown text grows and shrinks with the panel (full screen), as it was sized at its show.
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        move(parentWidget()->width() - width() - Margin, y());
+        FitToPanel();
     return QWidget::eventFilter(watched, event);
 }
 

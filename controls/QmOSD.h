@@ -14,7 +14,8 @@ int OSDFontSize(int panelHeight);
 // A short text in a small box in the top-right corner of the video panel, hidden again 4 s
 // after the last ShowText. The box is a native window raised above its siblings on every
 // ShowText, so it stays on top of a video sink drawing into a native child window of the
-// panel. While the panel is resized the box keeps its distance to the right edge.
+// panel. When the panel is resized the font follows its new height and the box keeps its
+// distance to the right edge.
 class TQmOSD : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Font size and place for the panel's present size.
+    void FitToPanel();
+
     static constexpr int Margin = 10;
     // Width of the flat bevel around the text, on each side.
     static constexpr int Bevel = 2;

@@ -2,6 +2,7 @@
 // player does at the end of each item.
 #include "app/MainFM.h"
 #include "controls/QmGuard.h"
+#include "controls/QmOSD.h"
 #include "controls/Slider.h"
 #include "controls/VolumeBar.h"
 #include "engine/QmBaseMedia.h"
@@ -137,7 +138,7 @@ TEST_F(PlaybackTest, TheTimeLabelShowsPositionAndDuration)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Window->LblTime->text() == QStringLiteral("00:00:00 / 01:02:05"); }, 5000))
         << Window->LblTime->text().toStdString();
-    EXPECT_FALSE(Window->PnlVideo->isVisible());
+    EXPECT_TRUE(Window->ImgLogo->isVisible());
 }
 
 TEST_F(PlaybackTest, SeekingPastTheEndStopsAtTheDuration)
@@ -188,6 +189,19 @@ TEST_F(PlaybackTest, StopEndsOnTheFirstFrameAndTheButtonsFollow)
     Trigger(Window->acClose);
     EXPECT_FALSE(Window->Player);
     EXPECT_TRUE(Window->LblFileName->text().isEmpty());
+}
+
+TEST_F(PlaybackTest, ClosingDuringPlaybackReturnsToTheIdleLook)
+{
+    Open({ QmMediaFixtures::VideoWithAudio() });
+    ASSERT_EQ(Window->TBBPlayPause->defaultAction(), Window->acPause);
+    ASSERT_TRUE(Window->OSD->Showing());
+    Trigger(Window->acClose);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window->TBBPlayPause->defaultAction(), Window->acPlay);
+    EXPECT_FALSE(Window->TBBPlayPause->isDown());
+    EXPECT_FALSE(Window->OSD->Showing());
+    EXPECT_TRUE(Window->ImgLogo->isVisible());
 }
 
 TEST_F(PlaybackTest, ShutDownAtTheEndAsksLogindOnceAndTheScreenSaverStaysAwayWhileOpen)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
@@ -72,10 +73,12 @@ TEST_F(ViewTest, AutoZoomFitsTheWindowToTheVideo)
     }
 }
 
-TEST_F(ViewTest, AnAudioItemHidesTheVideoPanel)
+TEST_F(ViewTest, AnAudioItemShowsTheLogoInTheVideoPanel)
 {
     Open({ QmMediaFixtures::AudioTone() });
-    EXPECT_FALSE(Window->PnlVideo->isVisible());
+    EXPECT_TRUE(Window->PnlVideo->isVisible());
+    EXPECT_TRUE(Window->ImgLogo->isVisible());
+    EXPECT_EQ(Window->ImgLogo->size(), Window->PnlVideo->size());
     EXPECT_EQ(Window->size(), Window->minimumSize());
 }
 

@@ -76,11 +76,14 @@ TEST(QmOSD, BoxSitsInTheTopRightCornerSizedToItsText)
     EXPECT_EQ(f.OSD.y(), 10);
     EXPECT_EQ(f.OSD.x() + f.OSD.width(), 630);
 
-    // Resizing the panel keeps the distance to the right edge, not the font size.
+    // Resizing the panel (full screen) keeps the distance to the right edge, and the font
+    // follows the new height.
     f.Panel.resize(800, 700);
     EXPECT_EQ(f.OSD.x() + f.OSD.width(), 790);
     EXPECT_EQ(f.OSD.y(), 10);
-    EXPECT_EQ(f.OSD.font().pointSize(), 16);
+    EXPECT_EQ(f.OSD.font().pointSize(), 23);
+    const QFontMetrics large(f.OSD.font());
+    EXPECT_EQ(f.OSD.height(), large.height() + 4);
 }
 
 TEST(QmOSD, HideTextHidesOnlyAShownBox)
