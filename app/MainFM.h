@@ -205,6 +205,7 @@ private:
     void FormResize();
     void PnlVideoDblClick();
     void ConnectViewCommands();
+    void PlayListFloatChanged(bool floating);
     // The wheel over the video or the volume bar steps the volume.
     void ConnectWheelVolume();
     void WheelVolume(QWheelEvent* event);

@@ -102,7 +102,10 @@ void TFMMain::CreateControls()
     GBPlayList = new QDockWidget(QStringLiteral(" PlayList "), PnlDock);
     GBPlayList->setObjectName(QStringLiteral("GBPlayList"));
     GBPlayList->setAllowedAreas(Qt::BottomDockWidgetArea);
-    GBPlayList->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    // Floated and docked again with its title bar's button (or a double click on it). Qt on X11
+    // floats a dragged dock as a frameless window the window manager cannot move, so it is not
+    // dragged out.
+    GBPlayList->setFeatures(QDockWidget::DockWidgetFloatable);
     GBPlayList->setMinimumHeight(71);
     auto* playListBody = new QWidget(GBPlayList);
     auto* playListLayout = new QHBoxLayout(playListBody);

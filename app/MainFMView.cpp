@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -54,8 +55,10 @@ void TFMMain::ApplyAutoZoom(int percent)
             h = PnlVideo->height();
         }
     }
+    // The docked list comes with the splitter line above it.
     if (PlayListDocked())
-        h += GBPlayList->height();
+        h += GBPlayList->height()
+            + PnlDock->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, PnlDock);
     if (PnlBars->isVisible())
         h += PnlBars->sizeHint().height();
     if (menuBar()->isVisible())
@@ -99,8 +102,13 @@ void TFMMain::ShowBar(QWidget* bar, QAction* action)
         PlayListHeight = GBPlayList->height();
     bar->setVisible(action->isChecked());
     // The dock would take the list's own preferred height; the play-list keeps the one it had.
-    if (bar == GBPlayList && action->isChecked() && !GBPlayList->isFloating())
-        PnlDock->resizeDocks({ GBPlayList }, { PlayListHeight }, Qt::Vertical);
+    if (bar == GBPlayList && action->isChecked() && !GBPlayList->isFloating()) {
+        const int height = std::max(PlayListHeight, GBPlayList->minimumSizeHint().height());
+        PnlDock->resizeDocks({ GBPlayList }, { height }, Qt::Vertical);
+        // Until the dock's layout runs, the list has the height of its first show (its size
+        // hint), which the zoom below would add to the window.
+        GBPlayList->resize(GBPlayList->width(), height);
+    }
     ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
 }
 
@@ -190,6 +198,28 @@ void TFMMain::PnlVideoDblClick()
         acFullScreen->trigger();
 }
 
+void TFMMain::PlayListFloatChanged(bool floating)
+{
+    if (floating != GBPlayList->isFloating())
+        return;
+    if (!floating) {
+        ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+        return;
+    }
+    // Qt gives a floating dock no frame on X11; the list becomes a normal tool window the window
+    // manager frames and moves, placed below the main window rather than over it.
+    GBPlayList->setWindowFlags(Qt::Tool);
+    const QRect area = MonitorRect();
+    const QRect main = frameGeometry();
+    const QSize size(width(), std::max(PlayListHeight, GBPlayList->minimumHeight()) + 40);
+    QPoint at(main.left(), main.bottom() + 1);
+    if (at.y() + size.height() > area.bottom())
+        at.setY(std::max(area.top(), main.top() - size.height()));
+    GBPlayList->setGeometry(QRect(at, size));
+    GBPlayList->show();
+    ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+}
+
 void TFMMain::ConnectViewCommands()
 {
     CursorTimer = new QTimer(this);
@@ -212,6 +242,11 @@ void TFMMain::ConnectViewCommands()
     connect(acFullScreen, &QAction::triggered, this,
         [this] { QmGuard([this] { SetFullScreen(acFullScreen->isChecked()); }); });
     ConnectWheelVolume();
+    // Queued: the dock sets its own flags and place after it announces the change.
+    connect(
+        GBPlayList, &QDockWidget::topLevelChanged, this,
+        [this](bool floating) { QmGuard([&] { PlayListFloatChanged(floating); }); },
+        Qt::QueuedConnection);
     // Keys reach the window before the focused control sees them.
     qApp->installEventFilter(this);
 }

@@ -155,6 +155,13 @@ TEST_F(PlayListPanelTest, ThePlayListDocksAboveTheBarsAndFloats)
     EXPECT_LE(dockBottom, Window->PnlBars->mapTo(Window, QPoint(0, 0)).y());
     Window->GBPlayList->setFloating(true);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Window->GBPlayList->isWindow(); }, 3000));
+    QCoreApplication::processEvents();
+    // A tool window the window manager frames and moves, beside the main window, not over it.
+    EXPECT_EQ(Window->GBPlayList->windowType(), Qt::Tool);
+    EXPECT_FALSE(Window->GBPlayList->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(Window->GBPlayList->isVisible());
+    EXPECT_FALSE(Window->GBPlayList->frameGeometry().intersects(Window->frameGeometry()))
+        << Window->GBPlayList->frameGeometry().y() << " " << Window->frameGeometry().bottom();
     Window->GBPlayList->setFloating(false);
     Trigger("acShowPlayList");
     EXPECT_FALSE(Window->GBPlayList->isVisible());

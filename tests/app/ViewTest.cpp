@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -80,6 +81,27 @@ TEST_F(ViewTest, AnAudioItemShowsTheLogoInTheVideoPanel)
     EXPECT_TRUE(Window->ImgLogo->isVisible());
     EXPECT_EQ(Window->ImgLogo->size(), Window->PnlVideo->size());
     EXPECT_EQ(Window->size(), Window->minimumSize());
+}
+
+TEST_F(ViewTest, ShowingThePlayListGrowsTheWindowByTheListAlone)
+{
+    Open({ VideoClip(640, 480) });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PnlVideo->size() == QSize(645, 485); }, 3000));
+    const int height = Window->height();
+    Trigger(Window->acShowPlayList);
+    ASSERT_TRUE(Window->GBPlayList->isVisible());
+    // The video keeps its size, and the window grows by the list with its splitter line.
+    const auto bottom
+        = [&](const QWidget* w) { return w->mapTo(Window, QPoint(0, w->height())).y(); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Window->PnlVideo->size() == QSize(645, 485)
+                && Window->height() - height
+                == bottom(Window->GBPlayList) - bottom(Window->PnlVideo);
+        },
+        3000))
+        << Window->height() << " " << height << " " << Window->PnlVideo->height();
+    EXPECT_LT(Window->height() - height, Window->GBPlayList->height() + 10);
 }
 
 TEST_F(ViewTest, HidingTheStatusLineShrinksTheWindowAndCentresIt)
