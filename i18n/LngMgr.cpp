@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -15,6 +18,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QTreeWidget>
 
 TLanguageManager* LanguageManager = nullptr;
@@ -119,9 +123,34 @@ void ReplaceItems(QListWidget* list, const QStringList& items)
 
 } // namespace
 
+QLocale LanguageFileLocale(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName().section(u'.', 0, 0);
+    for (int language = QLocale::C + 1; language <= QLocale::LastLanguage; ++language) {
+        const auto candidate = static_cast<QLocale::Language>(language);
+        if (QLocale::languageToString(candidate).compare(name, Qt::CaseInsensitive) == 0)
+            return QLocale(candidate);
+    }
+    return QLocale::c();
+}
+
 TLanguageManager::TLanguageManager(const QString& fileName)
     : IniFile(fileName)
 {
+    const QLocale locale = LanguageFileLocale(fileName);
+    if (locale.language() == QLocale::C || !QFileInfo(fileName).isFile())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator.get()))
+        FQtTranslator = std::move(translator);
+}
+
+TLanguageManager::~TLanguageManager()
+{
+    if (FQtTranslator)
+        QCoreApplication::removeTranslator(FQtTranslator.get());
 }
 
 QString TLanguageManager::Translate(const QString& key, const QString& defaultText) const

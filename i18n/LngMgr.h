@@ -2,10 +2,14 @@
 
 #include "i18n/QmProfileFile.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QObject;
+class QTranslator;
 class QWidget;
 
 // Reads one language file and puts its texts into the program: Translate for the texts the
@@ -17,7 +21,10 @@ class QWidget;
 class TLanguageManager {
 public:
     // No check that the file exists: a missing file gives the built-in texts everywhere.
+    // An existing file also brings Qt's own translations for its language (key names in menus,
+    // standard dialogs) into the application while the manager lives.
     explicit TLanguageManager(const QString& fileName);
+    ~TLanguageManager();
     TLanguageManager(const TLanguageManager&) = delete;
     TLanguageManager& operator=(const TLanguageManager&) = delete;
 
@@ -55,7 +62,14 @@ public:
     void ReadPropertyList(const QString& section, const QString& key, QStringList& list) const;
 
     TQmProfileFile IniFile;
+
+private:
+    std::unique_ptr<QTranslator> FQtTranslator;
 };
+
+// The language a language file is written in, named by its file name ("German.lng"); the C
+// locale when the name is no language.
+QLocale LanguageFileLocale(const QString& fileName);
 
 // The program's language manager; null before the main window creates it and after it is gone.
 extern TLanguageManager* LanguageManager;

@@ -15,6 +15,7 @@ packages=(
   libdvdread-dev libdvdnav-dev dvdauthor ffmpeg
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation
   pulseaudio pulseaudio-utils dbus dbus-x11
+  qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   time
 )

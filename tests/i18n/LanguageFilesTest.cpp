@@ -2,7 +2,9 @@
 #include "i18n/QmFormat.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,41 @@ TEST(LanguageFilesTest, ShippedFilesAreInTheirCodePageAndTranslateEverything)
             }
         }
     }
+}
+
+TEST(LanguageFilesTest, EveryMenuOfTheMenuBarHasItsOwnAccessKey)
+{
+    const char* const menus[] = { "miFile.Caption", "miPlayGroup.Caption", "acDVD.Caption",
+        "miView.Caption", "miHelp.Caption" };
+    for (const char* file : { "German.lng", "Russian.lng" }) {
+        const TLanguageManager m(QmTestEnvironment::ProgramDir() + u'/' + QLatin1String(file));
+        QStringList keys;
+        for (const char* menu : menus) {
+            const QString caption
+                = m.ReadPropertyText(QStringLiteral("TFMMain"), QLatin1String(menu));
+            const qsizetype amp = caption.indexOf(u'&');
+            ASSERT_TRUE(amp >= 0 && amp + 1 < caption.size()) << file << " " << menu;
+            keys << caption.mid(amp + 1, 1).toLower();
+        }
+        keys.removeDuplicates();
+        EXPECT_EQ(keys.size(), std::size(menus)) << file;
+    }
+}
+
+TEST(LanguageFilesTest, ALanguageBringsQtsOwnTranslationsForItsLifetime)
+{
+    const auto keyText
+        = [](QKeyCombination key) { return QKeySequence(key).toString(QKeySequence::NativeText); };
+    EXPECT_EQ(LanguageFileLocale(QStringLiteral("/x/German.lng")).language(), QLocale::German);
+    EXPECT_EQ(LanguageFileLocale(QStringLiteral("Klingon.lng")).language(), QLocale::C);
+    {
+        const TLanguageManager m(QmTestEnvironment::ProgramDir() + QStringLiteral("/German.lng"));
+        EXPECT_EQ(keyText(Qt::CTRL | Qt::Key_O), QStringLiteral("Strg+O"));
+        EXPECT_EQ(keyText(QKeyCombination(Qt::Key_Space)), QStringLiteral("Leertaste"));
+        EXPECT_EQ(
+            QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+    EXPECT_EQ(keyText(Qt::CTRL | Qt::Key_O), QStringLiteral("Ctrl+O"));
 }
 
 } // namespace
