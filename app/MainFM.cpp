@@ -211,8 +211,22 @@ bool TFMMain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
+    case QEvent::ShortcutOverride:
+        // A disc's menu takes the arrow keys and Enter before the commands bound to them.
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+            bool taken = false;
+            QmGuard([&] { taken = DVDMenuKey(static_cast<QKeyEvent*>(event), true); });
+            if (taken) {
+                event->accept();
+                return true;
+            }
+        }
+        break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Done at the override already; no control moves with it too.
+        if (DVDMenuKey(key, false))
+            return true;
         if (watched == LBPlayList
             && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
                 || key->key() == Qt::Key_Delete)) {

@@ -309,5 +309,8 @@ private:
     void PnlVideoMouseUp(Qt::MouseButton button, int x, int y);
     // Passes the panel's pointer events to the two above; the events go on.
     void VideoPanelMouseEvent(QEvent* event);
+    // True for a key a shown disc menu answers (arrows move the highlight, Enter presses the
+    // button); act carries it out.
+    bool DVDMenuKey(const QKeyEvent* key, bool act);
     // DVD menus (end)
 };

@@ -9,6 +9,7 @@
 #include "i18n/QmFormat.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
@@ -336,6 +337,41 @@ void TFMMain::VideoPanelMouseEvent(QEvent* event)
         else
             PnlVideoMouseUp(button, at.x(), at.y());
     });
+}
+
+bool TFMMain::DVDMenuKey(const QKeyEvent* key, bool act)
+{
+    // Outside a title the disc shows one of its menus.
+    if (!DVDPlaying() || AsDVDPlayer(Player)->GetCurrentTitle() != 0
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    int direction = 0;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        direction = 1;
+        break;
+    case Qt::Key_Down:
+        direction = 2;
+        break;
+    case Qt::Key_Left:
+        direction = 3;
+        break;
+    case Qt::Key_Right:
+        direction = 4;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        break;
+    default:
+        return false;
+    }
+    if (act) {
+        if (direction == 0)
+            AsDVDPlayer(Player)->ActivateButton();
+        else
+            AsDVDPlayer(Player)->SelectRelativeButton(direction);
+    }
+    return true;
 }
 
 void TFMMain::ConnectDVDCommands()

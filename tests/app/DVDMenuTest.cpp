@@ -242,6 +242,28 @@ TEST_F(DVDMenuTest, AClickOnAMenuButtonStartsItsTitleAtAnyWindowSize)
     }
 }
 
+TEST_F(DVDMenuTest, TheMenuAnswersTheArrowKeysAndEnter)
+{
+    OpenDisc();
+    // The menu is drawn: its buttons take commands.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWindow* video = VideoWindow();
+            return video && DrawnButtons(video).size() == 2;
+        },
+        Timeout));
+    Window->LBPlayList->addItem(QStringLiteral("/other.avi"));
+    Window->LBPlayList->setFocus();
+    const int row = Window->LBPlayList->currentRow();
+    QTest::keyClick(Window, Qt::Key_Down);
+    QTest::keyClick(Window, Qt::Key_Up);
+    QTest::keyClick(Window, Qt::Key_Down);
+    QTest::keyClick(Window, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(WaitForTitle(2));
+    // The list kept its line: the keys went to the menu alone.
+    EXPECT_EQ(Window->LBPlayList->currentRow(), row);
+}
+
 TEST_F(DVDMenuTest, TheAudioChoiceChangesTheToneAndHoldsAcrossChapters)
 {
     Window->SystemLanguageName = QStringLiteral("French");
