@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -321,10 +322,19 @@ QStringList TFMMain::ChooseMediaFiles(const QString& title)
 {
     QFileDialog dialog(this, title);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({ QStringLiteral("Video Files (*.avi *.wmv *.mpg *.asf *.ifo *.vob "
-                                           "*.ratDVD *.mp4 *.mkv *.webm *.ogv *.mov)"),
-        QStringLiteral("DVD Files (*.ifo *.vob *.ratDVD)"), QStringLiteral("All Files (*)") });
+    // First everything the player plays, sound included.
+    dialog.setNameFilters(
+        { QStringLiteral("All Media Files (*.avi *.wmv *.mpg *.mpeg *.asf *.ifo *.vob *.ratDVD "
+                         "*.mp4 *.m4v *.mkv *.webm *.ogv *.mov *.ts *.m2ts *.flv *.3gp *.mp3 "
+                         "*.ogg *.oga *.opus *.flac *.wav *.m4a *.aac *.wma *.mka)"),
+            QStringLiteral("Video Files (*.avi *.wmv *.mpg *.asf *.ifo *.vob "
+                           "*.ratDVD *.mp4 *.mkv *.webm *.ogv *.mov)"),
+            QStringLiteral("DVD Files (*.ifo *.vob *.ratDVD)"), QStringLiteral("All Files (*)") });
     dialog.setDefaultSuffix(QStringLiteral("avi"));
+    // Names, sizes and dates readable at once.
+    dialog.setViewMode(QFileDialog::Detail);
+    const QSize room = screen()->availableSize();
+    dialog.resize(std::min(860, room.width() * 9 / 10), std::min(540, room.height() * 9 / 10));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

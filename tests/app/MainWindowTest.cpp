@@ -11,12 +11,15 @@
 #include "tests/app/WindowFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -126,6 +129,32 @@ TEST_F(MainWindowTest, WithoutRememberPlayListTheStoredListIsEmpty)
     QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
     EXPECT_FALSE(stored.contains("PLAYLIST/0"));
     EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "-1");
+}
+
+TEST_F(MainWindowTest, TheOpenDialogListsAllMediaFirstAndIsLargeEnoughToRead)
+{
+    QStringList filters;
+    QSize size;
+    QTimer::singleShot(0, Window, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        size = dialog->size();
+        dialog->reject();
+    });
+    Trigger(Window->acOpenFile);
+    ASSERT_EQ(filters.size(), 4);
+    for (const char* extension : { "*.mp4", "*.mkv", "*.webm", "*.m4v", "*.ts", "*.flv", "*.mp3",
+             "*.ogg", "*.flac", "*.wav", "*.m4a", "*.avi", "*.vob" })
+        EXPECT_TRUE(filters.first().contains(QLatin1String(extension) + u' ')
+            || filters.first().contains(QLatin1String(extension) + u')'))
+            << extension;
+    EXPECT_TRUE(filters[1].startsWith(QStringLiteral("Video Files (")));
+    EXPECT_EQ(filters[2], QStringLiteral("DVD Files (*.ifo *.vob *.ratDVD)"));
+    EXPECT_EQ(filters[3], QStringLiteral("All Files (*)"));
+    EXPECT_GE(size.width(), 800);
+    EXPECT_GE(size.height(), 500);
+    EXPECT_TRUE(Window->LBPlayList->count() == 0);
 }
 
 } // namespace
