@@ -39,15 +39,22 @@ QUuid ClsidOfFactory(const QString& factoryName)
 
 QString FactoryOfClsid(const QUuid& clsid)
 {
-    // The registry only grows while the program runs, so a name found once stays valid; a miss
-    // is looked up afresh.
+    // The registry only grows while the program runs, so a name found once stays valid. The
+    // registry is read again only when it has changed since it was last read: a user graph
+    // naming an element that is not installed would otherwise cost a full scan on each use.
     static std::mutex lock;
     static QHash<QUuid, QString> known;
+    static guint32 scanned = 0;
+    static bool everScanned = false;
     std::lock_guard guard(lock);
     if (auto it = known.constFind(clsid); it != known.constEnd())
         return it.value();
+    GstRegistry* registry = gst_registry_get();
+    const guint32 cookie = gst_registry_get_feature_list_cookie(registry);
+    if (everScanned && cookie == scanned)
+        return {};
 
-    GList* features = gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_ELEMENT_FACTORY);
+    GList* features = gst_registry_get_feature_list(registry, GST_TYPE_ELEMENT_FACTORY);
     QString found;
     for (GList* item = features; item; item = item->next) {
         const QString name = QString::fromUtf8(gst_plugin_feature_get_name(item->data));
@@ -57,6 +64,8 @@ QString FactoryOfClsid(const QUuid& clsid)
             found = name;
     }
     gst_plugin_feature_list_free(features);
+    scanned = cookie;
+    everScanned = true;
     return found;
 }
 

@@ -5,6 +5,9 @@
 #include "engine/QmFilterClass.h"
 #include "engine/QmGstGraph.h"
 #include "engine/QmGstPtr.h"
+#include "engine/QmPlayerCommon.h"
+
+#include <gst/pbutils/pbutils.h>
 
 #include <type_traits>
 #include <utility>
@@ -121,8 +124,10 @@ bool InitMediaFramework()
             qCWarning(lcEngine) << "GStreamer does not start:" << (error ? error->message : "");
             return false;
         }
+        gst_pb_utils_init();
         if (!RegisterColorMixer())
             qCWarning(lcEngine) << "The colour mixer cannot be registered";
+        RemoveStaleGraphFiles();
         return true;
     }();
     return started;

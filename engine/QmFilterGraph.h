@@ -42,6 +42,24 @@ constexpr int EC_COMPLETE = 1; // every stream has reached its end
 constexpr int EC_ERRORABORT = 3; // playback stopped on an error; param1 is E_FAIL
 constexpr int E_FAIL = static_cast<int>(0x80004005);
 
+// Why the last RenderFile of a graph failed.
+enum TQmRenderFault {
+    rfNone,
+    rfNotFound,
+    rfNoPermission,
+    rfNotMedia, // no media format is recognised, or a folder, pipe or device
+    rfEmpty,
+    rfNoDecoder, // a stream needs an element that is not installed
+    rfDamaged, // a media file whose data cannot be read through
+    rfNotReadable, // reading fails, or the file does not answer in time
+};
+
+struct TQmRenderError {
+    TQmRenderFault Fault = rfNone;
+    // rfNoDecoder: what is missing, as GStreamer describes it (several joined by ", ").
+    QString Detail;
+};
+
 // IMediaEventEx::SetNotifyFlags: no notification events are posted (events still queue).
 constexpr int AM_MEDIAEVENT_NONOTIFY = 1;
 
@@ -139,7 +157,11 @@ public:
     // renderer; a renderer only for a stream that exists, named "Video Renderer" and "Audio
     // Renderer". Returns when the first frame is ready (the graph is held paused), false when
     // no stream could be rendered. Filters left free take no part in playback.
+    // A local file is looked at first without opening it on the GUI thread: a folder, pipe or
+    // device, and a file that does not answer within a few seconds, is refused.
     virtual bool RenderFile(const QString& fileName) = 0;
+    // Why the last RenderFile failed; rfNone after one that succeeded.
+    virtual TQmRenderError GetRenderError() const = 0;
     // Adds a source that reads the file under name; none when no source can read it.
     virtual TQmFilter AddSourceFilter(const QString& fileName, const QString& name) = 0;
 };
@@ -185,7 +207,9 @@ class IMediaEventEx {
 public:
     virtual ~IMediaEventEx() = default;
     // window (null for none) receives a TQmGraphNotifyEvent of type message carrying
-    // instanceData for every event queued from now on, while notifications are on.
+    // instanceData for every queued event, while notifications are on: events queued while
+    // they were off are notified when they are turned on, so that each notification finds
+    // its own event.
     virtual bool SetNotifyWindow(QObject* window, QEvent::Type message, quintptr instanceData) = 0;
     // 0 turns notifications on, AM_MEDIAEVENT_NONOTIFY off.
     virtual bool SetNotifyFlags(int flags) = 0;

@@ -5,6 +5,48 @@
 #include "i18n/QmError.h"
 #include "i18n/QmFormat.h"
 
+#include <QDir>
+
+namespace {
+
+QString RenderFaultText(const TQmRenderError& error)
+{
+    switch (error.Fault) {
+    case rfNone:
+        break;
+    case rfNotFound:
+        return Translate(
+            QStringLiteral("S_ERR_RENDER_NOT_FOUND"), QStringLiteral("The file does not exist."));
+    case rfNoPermission:
+        return Translate(QStringLiteral("S_ERR_RENDER_NO_PERMISSION"),
+            QStringLiteral("You have no permission to read the file."));
+    case rfNotMedia:
+        return Translate(
+            QStringLiteral("S_ERR_RENDER_NOT_MEDIA"), QStringLiteral("This is not a media file."));
+    case rfEmpty:
+        return Translate(
+            QStringLiteral("S_ERR_RENDER_EMPTY"), QStringLiteral("The file is empty."));
+    case rfNoDecoder: {
+        QString text = Translate(QStringLiteral("S_ERR_RENDER_NO_DECODER"),
+            QStringLiteral("No decoder for this file's format is installed."));
+        if (!error.Detail.isEmpty())
+            text += QLatin1Char('\n')
+                + Translate(QStringLiteral("S_ERR_RENDER_MISSING"), QStringLiteral("Missing:"))
+                + QLatin1Char(' ') + error.Detail;
+        return text;
+    }
+    case rfDamaged:
+        return Translate(QStringLiteral("S_ERR_RENDER_DAMAGED"),
+            QStringLiteral("The file is damaged or incomplete."));
+    case rfNotReadable:
+        return Translate(QStringLiteral("S_ERR_RENDER_NOT_READABLE"),
+            QStringLiteral("The file cannot be read."));
+    }
+    return {};
+}
+
+} // namespace
+
 TQmCustomGraph::TQmCustomGraph(TQmGraphErrorEvent onError)
     : OnError(std::move(onError))
 {
@@ -73,7 +115,13 @@ void TQmMediaGraph::RenderMedia(const QString& fileName, bool insertFilters)
 {
     if (insertFilters)
         InsertFilters(fileName);
-    if (!GraphBuilder->RenderFile(fileName))
-        ReportError(Translate(QStringLiteral("S_ERR_FAIL_TO_RENDER_GRAPH"),
-            QStringLiteral("Failed to render Graph!")));
+    if (GraphBuilder->RenderFile(fileName))
+        return;
+    // The first line stays the one every failed render has; the file and the cause follow.
+    QString text = Translate(
+        QStringLiteral("S_ERR_FAIL_TO_RENDER_GRAPH"), QStringLiteral("Failed to render Graph!"));
+    text += QStringLiteral("\n\n") + QDir::toNativeSeparators(fileName);
+    if (const QString cause = RenderFaultText(GraphBuilder->GetRenderError()); !cause.isEmpty())
+        text += QLatin1Char('\n') + cause;
+    ReportError(text);
 }

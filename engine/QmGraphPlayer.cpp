@@ -61,8 +61,8 @@ template <typename Kind> void TQmGraphPlayer<Kind>::Abandon()
 {
     if (MediaEvent)
         MediaEvent->SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);
-    this->Graph.reset();
     this->ReleaseInterfaces();
+    this->Graph.reset();
 }
 
 template <typename Kind> void TQmGraphPlayer<Kind>::Close()
@@ -77,8 +77,10 @@ template <typename Kind> void TQmGraphPlayer<Kind>::Close()
         VideoWindow->put_Visible(false);
         VideoWindow->put_Owner(0);
     }
-    this->Graph.reset();
+    // The interfaces first: a DVD navigator they hold must have stopped its commands before
+    // the graph is cleared under it.
     this->ReleaseInterfaces();
+    this->Graph.reset();
 }
 
 template <typename Kind> void TQmGraphPlayer<Kind>::SetOwnerWindow(WId window)

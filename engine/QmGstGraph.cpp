@@ -4,6 +4,7 @@
 #include "engine/QmVideoWindow.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -11,23 +12,106 @@
 #include <QUrl>
 
 #include <gst/audio/streamvolume.h>
+#include <gst/pbutils/missing-plugins.h>
 #include <gst/video/videooverlay.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 // How long a file may take to show its first frame before rendering counts as failed.
 constexpr auto PrerollTimeout = std::chrono::seconds(20);
 constexpr GstClockTime PollInterval = 20 * GST_MSECOND;
+// How long a local file may take to answer a first look before it counts as unreadable.
+constexpr auto ProbeTimeout = std::chrono::seconds(5);
 
 QString UriOf(const QString& fileName)
 {
     if (fileName.contains(QLatin1String("://")) && gst_uri_is_valid(fileName.toUtf8().constData()))
         return fileName;
     return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+TQmRenderFault ExamineFile(const QByteArray& path)
+{
+    struct stat info { };
+    if (::stat(path.constData(), &info) != 0) {
+        if (errno == EACCES)
+            return rfNoPermission;
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? rfNotFound : rfNotReadable;
+    }
+    // A pipe's reader waits for a writer, a device may never end: only plain files are media.
+    if (!S_ISREG(info.st_mode))
+        return rfNotMedia;
+    if (info.st_size == 0)
+        return rfEmpty;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? rfNoPermission : rfNotReadable;
+    ::close(fd);
+    return rfNone;
+}
+
+// stat() and open() of a file on a network mount that has gone away may block for ever: the
+// look is taken on a thread of its own, which is left behind when the file does not answer.
+TQmRenderFault ProbeLocalFile(const QString& path)
+{
+    struct TProbe {
+        std::mutex Lock;
+        std::condition_variable Done;
+        std::optional<TQmRenderFault> Result;
+    };
+    auto probe = std::make_shared<TProbe>();
+    std::thread([probe, name = QFile::encodeName(path)] {
+        const TQmRenderFault fault = ExamineFile(name);
+        std::lock_guard guard(probe->Lock);
+        probe->Result = fault;
+        probe->Done.notify_all();
+    }).detach();
+    std::unique_lock guard(probe->Lock);
+    if (!probe->Done.wait_for(guard, ProbeTimeout, [&] { return probe->Result.has_value(); }))
+        return rfNotReadable;
+    return *probe->Result;
+}
+
+TQmRenderFault FaultOf(const GError* error)
+{
+    if (!error)
+        return rfDamaged;
+    if (error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+        case GST_RESOURCE_ERROR_NOT_FOUND:
+            return rfNotFound;
+        case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+            return rfNoPermission;
+        default:
+            return rfNotReadable;
+        }
+    }
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+        case GST_STREAM_ERROR_WRONG_TYPE:
+            return rfNotMedia;
+        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+            return rfNoDecoder;
+        default:
+            return rfDamaged;
+        }
+    }
+    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)
+        return rfNoDecoder;
+    return rfDamaged;
 }
 
 } // namespace
@@ -185,10 +269,51 @@ bool TQmGstGraph::Render(const TQmPin& output)
 
 bool TQmGstGraph::RenderFile(const QString& fileName)
 {
+    FRenderError = {};
     const QString uri = UriOf(fileName);
+    // GStreamer opens a file inside the state change, on this thread, where nothing limits
+    // how long it may take.
+    if (const QUrl url(uri); url.isLocalFile()) {
+        FRenderError.Fault = ProbeLocalFile(url.toLocalFile());
+        if (FRenderError.Fault != rfNone) {
+            qCWarning(lcEngine) << "Cannot render" << uri << "which cannot be read as a file";
+            return false;
+        }
+    }
     const QFileInfo info(fileName);
     const QString name = info.fileName().isEmpty() ? uri : info.fileName();
-    return Build([&] { return FBuilder->StartFile(uri, name); }, uri);
+    const bool ok = Build([&] { return FBuilder->StartFile(uri, name); }, uri);
+    if (ok) {
+        qCInfo(lcEngine).noquote()
+            << "Rendered" << uri << "with" << (FBuilder->Renderer(skVideo) ? "video" : "no video")
+            << "and" << (FBuilder->Renderer(skAudio) ? "audio" : "no audio");
+        FRenderError = {};
+    } else if (!FRenderError.Detail.isEmpty()) {
+        // A stream that no installed element decodes explains the rest.
+        FRenderError.Fault = rfNoDecoder;
+    } else if (FRenderError.Fault == rfNone) {
+        FRenderError.Fault = rfNotMedia;
+    }
+    return ok;
+}
+
+TQmRenderError TQmGstGraph::GetRenderError() const { return FRenderError; }
+
+void TQmGstGraph::NoteRenderError(GstMessage* message)
+{
+    if (gst_is_missing_plugin_message(message)) {
+        TQmCharPtr description(gst_missing_plugin_message_get_description(message));
+        const QString missing = QString::fromUtf8(description.get());
+        if (!missing.isEmpty() && !FRenderError.Detail.contains(missing))
+            FRenderError.Detail += (FRenderError.Detail.isEmpty() ? "" : ", ") + missing;
+        return;
+    }
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || FRenderError.Fault != rfNone)
+        return;
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    TQmErrorPtr owned(error);
+    FRenderError.Fault = FaultOf(error);
 }
 
 bool TQmGstGraph::RenderSource(const TQmFilter& source)
@@ -255,8 +380,12 @@ bool TQmGstGraph::Preroll(bool start)
     GstElement* pipeline = FPipeline.get();
     if (start) {
         if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-            while (TQmMessagePtr message { gst_bus_pop_filtered(FBus.get(), GST_MESSAGE_ERROR) })
-                LogError(message.get());
+            while (TQmMessagePtr message { gst_bus_pop_filtered(FBus.get(),
+                static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT)) }) {
+                NoteRenderError(message.get());
+                if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
+                    LogError(message.get());
+            }
             return false;
         }
     } else {
@@ -278,12 +407,18 @@ bool TQmGstGraph::Preroll(bool start)
     GstState current = GST_STATE_NULL;
     while (std::chrono::steady_clock::now() < deadline) {
         if (TQmMessagePtr message { gst_bus_timed_pop(FBus.get(), PollInterval) }) {
-            if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
-                LogError(message.get());
-                return false;
+            const bool failed = GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR;
+            // A first build's error is the render error; after an edit the graph was playing,
+            // and what the bus says then is the graph's news as ever (an error or the end).
+            if (start) {
+                NoteRenderError(message.get());
+                if (failed || GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING)
+                    LogError(message.get());
+            } else {
+                HandleMessage(message.get());
             }
-            if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING)
-                LogError(message.get());
+            if (failed)
+                return false;
         }
         if (gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS
             && current >= GST_STATE_PAUSED && FBuilder->IsComplete())
@@ -291,8 +426,13 @@ bool TQmGstGraph::Preroll(bool start)
     }
     // An element that never says it has announced all its streams: what prerolled plays.
     qCWarning(lcEngine) << "The graph took too long to preroll";
-    return gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS
+    const bool prerolled
+        = gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS
         && current >= GST_STATE_PAUSED && hasRenderer();
+    // A demuxer waiting for data the file does not hold (an index cut off) gives no error.
+    if (!prerolled && start && FRenderError.Fault == rfNone)
+        FRenderError.Fault = rfDamaged;
+    return prerolled;
 }
 
 void TQmGstGraph::DrainBus()
@@ -343,7 +483,14 @@ void TQmGstGraph::LogError(GstMessage* message) const
 void TQmGstGraph::QueueEvent(int code, int param1, int param2)
 {
     FEvents.push_back({ code, param1, param2 });
-    if (FNotifyFlags == 0 && FNotifyWindow)
+    Notify();
+}
+
+void TQmGstGraph::Notify()
+{
+    if (FNotifyFlags != 0 || !FNotifyWindow)
+        return;
+    for (; FNotified < FEvents.size(); ++FNotified)
         QCoreApplication::postEvent(
             FNotifyWindow, new TQmGraphNotifyEvent(FNotifyMessage, FNotifyParam));
 }
@@ -487,6 +634,7 @@ bool TQmGstGraph::SetNotifyWindow(QObject* window, QEvent::Type message, quintpt
     FNotifyWindow = window;
     FNotifyMessage = message;
     FNotifyParam = instanceData;
+    Notify();
     return true;
 }
 
@@ -495,6 +643,7 @@ bool TQmGstGraph::SetNotifyFlags(int flags)
     if (flags != 0 && flags != AM_MEDIAEVENT_NONOTIFY)
         return false;
     FNotifyFlags = flags;
+    Notify();
     return true;
 }
 
@@ -504,6 +653,8 @@ bool TQmGstGraph::GetEvent(int& eventCode, int& param1, int& param2)
         return false;
     const TEvent event = FEvents.front();
     FEvents.pop_front();
+    if (FNotified > 0)
+        --FNotified;
     eventCode = event.Code;
     param1 = event.Param1;
     param2 = event.Param2;

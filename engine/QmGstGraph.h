@@ -45,6 +45,7 @@ public:
     bool Connect(const TQmPin& output, const TQmPin& input) override;
     bool Render(const TQmPin& output) override;
     bool RenderFile(const QString& fileName) override;
+    TQmRenderError GetRenderError() const override;
     // Like RenderFile, from source, an element of the graph whose output pads are all there.
     bool RenderSource(const TQmFilter& source);
     TQmFilter AddSourceFilter(const QString& fileName, const QString& name) override;
@@ -106,6 +107,10 @@ private:
     // Starts the streams (start), then brings the video window and a paused first frame.
     bool Build(const std::function<bool()>& start, const QString& what);
     bool Preroll(bool start);
+    // Notes why rendering failed, from the first error or missing element that says.
+    void NoteRenderError(GstMessage* message);
+    // Posts a notification for each queued event that has none yet, while they are on.
+    void Notify();
     void ForgetContexts();
     void DrainBus();
     void HandleMessage(GstMessage* message);
@@ -134,6 +139,8 @@ private:
     bool FRendered = false;
 
     std::deque<TEvent> FEvents;
+    // Notifications posted for queued events and not yet matched by GetEvent.
+    std::size_t FNotified = 0;
     QPointer<QObject> FNotifyWindow;
     QEvent::Type FNotifyMessage = QEvent::None;
     quintptr FNotifyParam = 0;
@@ -150,4 +157,5 @@ private:
     bool FSeeked = false;
     int FVolume = 0;
     QString FPublishedPath;
+    TQmRenderError FRenderError;
 };

@@ -4,12 +4,17 @@
 #include "engine/QmGstGraph.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <limits>
+#include <signal.h>
 
 namespace {
 
@@ -61,6 +66,28 @@ bool RevokeGraphFromRot(quint32 cookie)
     const bool removed = QFile::remove(entry->Path);
     RunningObjectTable().erase(entry);
     return removed;
+}
+
+void RemoveStaleGraphFiles()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return;
+    static const QRegularExpression name(
+        QStringLiteral("^FilterGraph [0-9A-F]+ pid ([0-9A-F]+)\\.dot$"));
+    const QDir dir(folder);
+    for (const QString& file :
+        dir.entryList({ QStringLiteral("FilterGraph *.dot") }, QDir::Files)) {
+        const QRegularExpressionMatch match = name.match(file);
+        bool ok = false;
+        const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong(&ok, 16) : 0;
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()
+            || pid == QCoreApplication::applicationPid())
+            continue;
+        // A process that exists under that number may be the one that wrote the file.
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(dir.filePath(file));
+    }
 }
 
 int VolumeToDecibels(int volume)

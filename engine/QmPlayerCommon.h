@@ -19,6 +19,9 @@ using TFilterArray = std::vector<TQmFilter>;
 // entry.
 bool RegisterGraphInRot(const std::shared_ptr<IFilterGraph>& graph, quint32& cookie);
 bool RevokeGraphFromRot(quint32 cookie);
+// Removes the published descriptions that processes no longer running left behind (killed
+// before they could revoke them). InitMediaFramework calls it.
+void RemoveStaleGraphFiles();
 
 // Volume 0..100 to hundredths of a decibel (-10000 for 0 and 1) and back; not inverses.
 int VolumeToDecibels(int volume);

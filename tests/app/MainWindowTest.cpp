@@ -62,7 +62,9 @@ TEST_F(MainWindowTest, HandedOverFilesReplaceTheListInTurn)
     EXPECT_EQ(Lines(), QStringList { QStringLiteral("/b.avi") });
     EXPECT_EQ(Window->PlayIndex, 0);
     // Each file was opened in turn: neither exists, so each was reported.
-    EXPECT_EQ(boxes.Texts, QStringList(2, QStringLiteral("Failed to render Graph!")));
+    EXPECT_EQ(boxes.Texts,
+        QStringList({ QStringLiteral("Failed to render Graph!\n\n/a.avi\nThe file does not exist."),
+            QStringLiteral("Failed to render Graph!\n\n/b.avi\nThe file does not exist.") }));
     EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (1 files)"));
 }
 

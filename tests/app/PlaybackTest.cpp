@@ -166,8 +166,11 @@ TEST_F(PlaybackTest, AFailedOpenIsReportedAndTheNextOpenWorks)
     if (good.isEmpty())
         GTEST_SKIP();
     QmMessageBoxCatcher boxes;
-    QmGuard([&] { Window->WMDropFiles({ QmMediaFixtures::RandomBytes() }); });
-    EXPECT_EQ(boxes.Texts, QStringList { QStringLiteral("Failed to render Graph!") });
+    const QString random = QmMediaFixtures::RandomBytes();
+    QmGuard([&] { Window->WMDropFiles({ random }); });
+    EXPECT_EQ(boxes.Texts,
+        QStringList { QStringLiteral("Failed to render Graph!\n\n") + random
+            + QStringLiteral("\nThis is not a media file.") });
     EXPECT_TRUE(Window->LblFileName->text().isEmpty());
     EXPECT_TRUE(Window->ImgLogo->isVisible());
 

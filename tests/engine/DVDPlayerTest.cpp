@@ -6,6 +6,7 @@
 #include "i18n/QmError.h"
 #include "tests/engine/DVDTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,6 +95,17 @@ TEST_F(DVDPlayerTest, OpensTheVolumeOfTheItemsFolder)
     EXPECT_EQ(Player->GetPosition(), 0);
     EXPECT_EQ(Player->GetDuration(), 0);
     EXPECT_EQ(Player->GetAudioStreamCount(), 0);
+
+    // The angle events of the start were queued before the player took notifications: each
+    // still gets one, and none is left for a later notification to take in its place.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Seen(EC_DVD_ANGLES_AVAILABLE));
+    EXPECT_TRUE(Seen(EC_DVD_ANGLE_CHANGE));
+    int code = 0;
+    int param1 = 0;
+    int param2 = 0;
+    EXPECT_FALSE(
+        Player->GetGraph()->QueryInterface<IMediaEventEx>()->GetEvent(code, param1, param2));
 }
 
 TEST_F(DVDPlayerTest, AFolderWithoutAPlayableVolumeReportsTheRenderError)

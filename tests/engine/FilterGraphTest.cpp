@@ -216,6 +216,26 @@ TEST_F(FilterGraphTest, EveryQueuedEventGetsOneNotificationOnTheGuiThread)
     EXPECT_EQ(Receiver.Count, 1);
 }
 
+TEST_F(FilterGraphTest, AnErrorWhileAnEditPrerollsArrivesAsAnEvent)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    ASSERT_TRUE(Graph->RenderFile(clip));
+    auto events = Graph->QueryInterface<IMediaEventEx>();
+    events->SetNotifyWindow(&Receiver, TQmNotifyReceiver::Message, 42);
+    // A filter that fails the stream at once, put in where a colour mixer would go.
+    const TQmFilter failing = MakeFilter("identity");
+    g_object_set(failing.Element(), "error-after", 1, nullptr);
+    ASSERT_TRUE(Graph->AddFilter(failing, QStringLiteral("Failing Filter")));
+    EXPECT_FALSE(InsertOverlayMixer(
+        failing, Graph->FindFilterByName(QStringLiteral("Video Renderer")), Graph.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Receiver.Count > 0; }, Timeout));
+    int code = 0;
+    int param1 = 0;
+    int param2 = 0;
+    ASSERT_TRUE(events->GetEvent(code, param1, param2));
+    EXPECT_EQ(code, EC_ERRORABORT);
+}
+
 TEST_F(FilterGraphTest, WithoutAColourMixerAFrameIsConvertedAtMostOnce)
 {
     QM_REQUIRE_VIDEO_CLIP(clip);

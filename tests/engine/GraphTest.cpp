@@ -94,7 +94,9 @@ TEST(Graph, AFailedRenderReportsThenAbortsSilently)
         reported << text;
     });
     EXPECT_THROW(graph.RenderMedia(random, true), EQmAbort);
-    EXPECT_EQ(reported, QStringList { QStringLiteral("Failed to render Graph!") });
+    EXPECT_EQ(reported,
+        QStringList { QStringLiteral("Failed to render Graph!\n\n") + random
+            + QStringLiteral("\nThis is not a media file.") });
     EXPECT_EQ(sender, &graph);
 }
 

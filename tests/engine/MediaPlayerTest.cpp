@@ -9,14 +9,19 @@
 #include "tests/support/MediaFixtures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,25 @@ void FillList(
         list.Add(std::move(filter));
     }
 }
+
+// Runs a scope as the user nobody when the test runs as the superuser and asked is true.
+class TQmRunAsNobody {
+public:
+    explicit TQmRunAsNobody(bool asked)
+        : FSwitched(asked && ::geteuid() == 0 && ::seteuid(65534) == 0)
+    {
+    }
+    ~TQmRunAsNobody()
+    {
+        if (FSwitched && ::seteuid(0) != 0)
+            std::abort();
+    }
+    TQmRunAsNobody(const TQmRunAsNobody&) = delete;
+    TQmRunAsNobody& operator=(const TQmRunAsNobody&) = delete;
+
+private:
+    bool FSwitched;
+};
 
 QWindow* VideoWindowOf(WId owner)
 {
@@ -190,15 +214,19 @@ TEST_F(PlayerTest, TransportChangesTheStateWhereTheTableSays)
     Player->Stop();
     Player->TogglePlayPause();
     Player->SetState(psPlaying);
+    Player->Stop();
+    Player->Play();
     EXPECT_EQ(States,
-        (std::vector<TQmPlayerState> {
-            psPaused, psPlaying, psPaused, psPlaying, psStopped, psPlaying }));
+        (std::vector<TQmPlayerState> { psPaused, psPlaying, psPaused, psPlaying, psStopped,
+            psPlaying, psStopped, psPlaying }));
+    // Play after Stop plays from the start.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
 
     Player->Close();
     EXPECT_EQ(Player->GetState(), psPlaying);
     Player->Pause();
     Player->Stop();
-    EXPECT_EQ(States.size(), 6u);
+    EXPECT_EQ(States.size(), 8u);
     EXPECT_FALSE(Player->GetGraph());
     EXPECT_EQ(Player->GetPosition(), -1);
     EXPECT_EQ(Player->GetVolume(), -1);
@@ -350,18 +378,49 @@ TEST_F(PlayerTest, ADuplicateFilterNameIsAnErrorOfItsOwn)
     EXPECT_FALSE(Player->GetGraph());
 }
 
-TEST_F(PlayerTest, BadInputIsReportedAndLeavesNothingBehind)
+TEST_F(PlayerTest, BadInputIsReportedWithItsCauseAndLeavesNothingBehind)
 {
     QM_REQUIRE_VIDEO_CLIP(clip);
     QM_REQUIRE_CLIP(random, QmMediaFixtures::RandomBytes());
     QM_REQUIRE_CLIP(truncated, QmMediaFixtures::TruncatedMp4());
     QM_REQUIRE_CLIP(undecodable, QmMediaFixtures::Undecodable());
-    const QString missing = clip + QStringLiteral(".missing");
-    for (const QString& file : { missing, random, truncated, undecodable }) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString empty = folder.filePath(QStringLiteral("empty.mp4"));
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    const QString locked = folder.filePath(QStringLiteral("locked.mp4"));
+    ASSERT_TRUE(QFile::copy(clip, locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+
+    const struct {
+        QString File;
+        const char* Cause;
+    } cases[] = {
+        { clip + QStringLiteral(".missing"), "The file does not exist." },
+        { locked, "You have no permission to read the file." },
+        { random, "This is not a media file." },
+        // A pipe without a writer would keep an open waiting for ever.
+        { fifo, "This is not a media file." },
+        { folder.path(), "This is not a media file." },
+        { QStringLiteral("/dev/zero"), "This is not a media file." },
+        { empty, "The file is empty." },
+        { truncated, "The file is damaged or incomplete." },
+        { undecodable, "No decoder for this file's format is installed.\nMissing: " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
         auto player = MakePlayer();
         Errors.clear();
-        EXPECT_THROW(player->Open(file, nullptr), EQmAbort) << file.toStdString();
-        EXPECT_EQ(Errors, QStringList { QStringLiteral("Failed to render Graph!") });
+        {
+            // The superuser reads every file: the check runs as a user without rights.
+            TQmRunAsNobody nobody(c.File == locked);
+            EXPECT_THROW(player->Open(c.File, nullptr), EQmAbort);
+        }
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors.front().startsWith(QStringLiteral("Failed to render Graph!\n\n") + c.File
+            + QLatin1Char('\n') + QString::fromUtf8(c.Cause)))
+            << Errors.front().toStdString();
         EXPECT_EQ(player->GetState(), psClosed);
         EXPECT_FALSE(player->GetGraph());
     }

@@ -12,6 +12,7 @@
 #include <gst/video/colorbalance.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(MediaTypes, LookUpByTypeAndByName)
 {
@@ -56,6 +57,43 @@ TEST(FilterClasses, WellKnownIdentifiersStandForFixedElements)
     EXPECT_EQ(FactoryOfClsid(flip), QStringLiteral("videoflip"));
     EXPECT_EQ(MakeFilter("videoflip").GetClassID(), flip);
     EXPECT_TRUE(FactoryOfClsid(QUuid::createUuid()).isEmpty());
+}
+
+TEST(FilterClasses, AnElementInstalledAfterAMissIsFound)
+{
+    ASSERT_TRUE(InitMediaFramework());
+    const QUuid late = ClsidOfFactory(QStringLiteral("qmlateelement"));
+    EXPECT_TRUE(FactoryOfClsid(late).isEmpty());
+    EXPECT_TRUE(FactoryOfClsid(late).isEmpty());
+    ASSERT_TRUE(gst_element_register(nullptr, "qmlateelement", GST_RANK_NONE, GST_TYPE_BIN));
+    EXPECT_EQ(FactoryOfClsid(late), QStringLiteral("qmlateelement"));
+}
+
+TEST(RunningObjectTable, DescriptionsLeftByEndedProcessesAreRemoved)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto entry = [](qint64 pid) {
+        return QStringLiteral("FilterGraph 000000001234ABCD pid %1.dot")
+            .arg(QString::number(pid, 16).toUpper());
+    };
+    // No process can have a number above the kernel's limit of 2^22.
+    const QString dead = entry(0x7ffffff0);
+    const QString parent = entry(::getppid());
+    const QString own = entry(QCoreApplication::applicationPid());
+    const QString other = QStringLiteral("FilterGraph notes.dot");
+    for (const QString& name : { dead, parent, own, other }) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    RemoveStaleGraphFiles();
+    const QStringList left = QDir(folder).entryList({ QStringLiteral("FilterGraph *.dot") });
+    EXPECT_FALSE(left.contains(dead));
+    EXPECT_TRUE(left.contains(parent));
+    EXPECT_TRUE(left.contains(own));
+    EXPECT_TRUE(left.contains(other));
+    for (const QString& name : left)
+        QFile::remove(folder + QLatin1Char('/') + name);
 }
 
 TEST(RunningObjectTable, PublishesTheGraphDescriptionUntilRevoked)
