@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <mutex>
 
 const QUuid CLSID_AsyncReader(QStringLiteral("{E436EBB5-524F-11CE-9F53-0020AF0BA770}"));
@@ -75,4 +76,22 @@ TQmFilter CreateFilter(const QUuid& clsid)
     if (factory.isEmpty())
         return {};
     return TQmFilter(gst_element_factory_make(factory.toUtf8().constData(), nullptr));
+}
+
+std::vector<TQmFilterClass> EnumFilterClasses()
+{
+    GList* features = gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_ELEMENT_FACTORY);
+    std::vector<TQmFilterClass> classes;
+    classes.reserve(g_list_length(features));
+    for (GList* item = features; item; item = item->next) {
+        auto* factory = GST_ELEMENT_FACTORY(item->data);
+        const QString name = QString::fromUtf8(gst_plugin_feature_get_name(item->data));
+        classes.push_back({ QString::fromUtf8(gst_element_factory_get_metadata(
+                                factory, GST_ELEMENT_METADATA_LONGNAME)),
+            ClsidOfFactory(name), name });
+    }
+    gst_plugin_feature_list_free(features);
+    std::sort(classes.begin(), classes.end(),
+        [](const TQmFilterClass& a, const TQmFilterClass& b) { return a.Factory < b.Factory; });
+    return classes;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <vector>
+
 // filesrc
 extern const QUuid CLSID_AsyncReader;
 // giosrc, a source for any URI GIO reads
@@ -22,3 +24,13 @@ QUuid ClsidOfFactory(const QString& factoryName);
 QString FactoryOfClsid(const QUuid& clsid);
 // A new element of the class clsid (not yet in any graph); none when no factory makes it.
 TQmFilter CreateFilter(const QUuid& clsid);
+
+// An element factory as the filter catalogue shows it.
+struct TQmFilterClass {
+    QString DisplayName; // the factory's long name
+    QUuid Clsid;
+    QString Factory;
+};
+// Every element factory of the registry, ordered by factory name (a stable order: the registry's
+// own is that of a hash table). Needs InitMediaFramework.
+std::vector<TQmFilterClass> EnumFilterClasses();

@@ -115,6 +115,18 @@ std::vector<TQmPin> TQmFilter::EnumPins() const
     return pins;
 }
 
+std::vector<TQmFilter> TQmFilter::EnumChildren() const
+{
+    std::vector<TQmFilter> children;
+    if (!Object() || !GST_IS_BIN(Object()))
+        return children;
+    GST_OBJECT_LOCK(Object());
+    for (GList* item = GST_BIN_CAST(Object())->children; item; item = item->next)
+        children.emplace_back(GST_ELEMENT(item->data));
+    GST_OBJECT_UNLOCK(Object());
+    return children;
+}
+
 bool InitMediaFramework()
 {
     static const bool started = [] {

@@ -116,6 +116,8 @@ public:
     QString Name() const;
     // Its pads, in the order the element holds them (static ones first).
     std::vector<TQmPin> EnumPins() const;
+    // The filters inside it when it is a bin, in the order EnumFilters gives a graph's.
+    std::vector<TQmFilter> EnumChildren() const;
 };
 
 class IFilterGraph : public std::enable_shared_from_this<IFilterGraph> {
