@@ -9,6 +9,7 @@
 #include "engine/QmBaseMedia.h"
 #include "i18n/LngMgr.h"
 #include "i18n/QmFormat.h"
+#include "i18n/QmLanguageFiles.h"
 #include "settings/OtherSettings.h"
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayListSettings.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +33,16 @@
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcApp, "qm.app")
+
+QIcon ProgramIcon()
+{
+    // The icons live in this static library: nothing else would pull them into the program.
+    Q_INIT_RESOURCE(qmplayer);
+    QIcon icon;
+    for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/icons/qmplayer-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 namespace {
 
@@ -78,13 +90,13 @@ void TFMMain::FormCreate()
     const QString title = QStringLiteral("QmPlayer ") + version;
     QApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
+    setWindowIcon(ProgramIcon());
 
     SystemLanguageName = QLocale::languageToString(QLocale::system().language());
 
     QmGuard([] { LoadAllSettings(); });
 
-    LanguageManager = new TLanguageManager(
-        QCoreApplication::applicationDirPath() + u'/' + OtherSettingsObj->LangFile);
+    LanguageManager = new TLanguageManager(LanguageFilePath(OtherSettingsObj->LangFile));
     LanguageManager->TranslateForm(this);
 
     InitShortCuts();

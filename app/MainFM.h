@@ -42,6 +42,11 @@ QString SnapshotFolder(const QString& programFolder);
 // of the program's folder.
 QString SnapshotFileName(const QDateTime& moment);
 
+class QIcon;
+
+// The program's icon in every size it is drawn in.
+QIcon ProgramIcon();
+
 class TFMMain : public QMainWindow {
     Q_OBJECT
 public:

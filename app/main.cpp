@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
         QApplication::setApplicationName(QStringLiteral("QmPlayer"));
+        QApplication::setWindowIcon(ProgramIcon());
+        QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
         InitMediaFramework();
         CloseWindowsOnQuitSignals();
         TFMMain window(QApplication::arguments().mid(1));
