@@ -233,6 +233,7 @@ private:
 
     // Snapshot.
     void acTakeSnapshotExecute();
+    void acOptionsExecute();
 
     // Playback controller.
     bool IsOpen() const;

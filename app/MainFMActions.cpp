@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <set>
 
 namespace {
 
@@ -325,20 +326,26 @@ void TFMMain::InitShortCuts()
         }
         TQmShortCut* entry = ShortCuts->Items(index);
         entry->Caption = action->text();
-        if (entry->ShortCut != 0)
-            SetActionShortCut(action, entry->ShortCut);
-        else
+        if (entry->ShortCut == 0)
             entry->ShortCut = ActionShortCut(action);
     }
+    ApplyShortCuts();
 }
 
 void TFMMain::ApplyShortCuts()
 {
-    for (const ActionRow& row : ActionTable) {
-        QAction* action = this->*row.Field;
-        const int index = ShortCuts->IndexOf(action->objectName());
-        if (index >= 0)
-            SetActionShortCut(action, ShortCuts->Items(index)->ShortCut);
+    // Qt fires neither of two commands that share a key: the first in the list's order keeps it,
+    // the later ones go without.
+    std::set<std::uint16_t> taken;
+    for (int i = 0; i < ShortCuts->Count(); ++i) {
+        const TQmShortCut* entry = ShortCuts->Items(i);
+        for (const ActionRow& row : ActionTable) {
+            QAction* action = this->*row.Field;
+            if (action->objectName() != entry->Name)
+                continue;
+            const bool free = entry->ShortCut == 0 || taken.insert(entry->ShortCut).second;
+            SetActionShortCut(action, free ? entry->ShortCut : 0);
+        }
     }
 }
 
