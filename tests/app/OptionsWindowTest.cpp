@@ -1,0 +1,132 @@
+// The options dialog opened from the main window: its result applied at once (shortcuts, a key
+// shared by two commands), and a language chosen there in effect at the next start.
+#include "dialogs/OptionsFM.h"
+#include "dialogs/QmHotKeyEdit.h"
+#include "dialogs/QmRadioGroup.h"
+#include "i18n/LngMgr.h"
+#include "settings/OtherSettings.h"
+#include "settings/Settings.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+// Runs the Options command and body on the dialog while it is up; body closes it.
+void WithOptions(TFMMain* window, const std::function<void(TFMOptions&)>& body,
+    const std::function<void(QAction*)>& trigger)
+{
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TFMOptions*>(QApplication::activeModalWidget());
+        if (dialog && !ran) {
+            ran = true;
+            body(*dialog);
+        }
+    });
+    poll.start(20);
+    trigger(window->acOptions);
+    EXPECT_TRUE(ran) << "the options did not open";
+}
+
+void SetKey(TFMOptions& dialog, const QString& caption, std::uint16_t code)
+{
+    const auto rows = dialog.LVShortCuts->findItems(caption, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << caption.toStdString();
+    dialog.LVShortCuts->setCurrentItem(rows.front());
+    dialog.HKShortCut->SetHotKey(code);
+    dialog.BtnSetShortCut->click();
+}
+
+class OptionsWindowTest : public WindowFixture {
+protected:
+    void Options(const std::function<void(TFMOptions&)>& body)
+    {
+        WithOptions(Window, body, [this](QAction* action) { Trigger(action); });
+    }
+};
+
+constexpr std::uint16_t F7 = 0x76;
+
+} // namespace
+
+TEST_F(OptionsWindowTest, ANewShortCutWorksAtOnceAndASharedOneForTheFirstCommandOnly)
+{
+    const bool status = Window->acShowStatusPanel->isChecked();
+    const bool controls = Window->acShowControlPanel->isChecked();
+    Options([](TFMOptions& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Options ..."));
+        SetKey(dialog, QStringLiteral("Show Status Panel"), F7);
+        SetKey(dialog, QStringLiteral("Show Control Panel"), F7);
+        EXPECT_TRUE(
+            dialog.STShortCutConflict->text().contains(QStringLiteral("\"Show Status Panel\"")));
+        dialog.BtnOK->click();
+    });
+    QTest::keyClick(Window->PnlVideo, Qt::Key_F7);
+    EXPECT_NE(Window->acShowStatusPanel->isChecked(), status);
+    EXPECT_EQ(Window->acShowControlPanel->isChecked(), controls);
+}
+
+TEST_F(OptionsWindowTest, CancelChangesNothing)
+{
+    const QList<QKeySequence> before = Window->acShowStatusPanel->shortcuts();
+    Options([](TFMOptions& dialog) {
+        SetKey(dialog, QStringLiteral("Show Status Panel"), F7);
+        dialog.BtnCancel->click();
+    });
+    EXPECT_EQ(Window->acShowStatusPanel->shortcuts(), before);
+}
+
+TEST(OptionsLanguage, ALanguageChosenOnOkTranslatesTheNextStart)
+{
+    // The user's own language folder.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/qmplayer/languages");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QmTestEnvironment::ProgramDir() + QStringLiteral("/German.lng"),
+        folder + QStringLiteral("/German.lng")));
+
+    auto run = [](const std::function<void(TFMMain&)>& body) {
+        CreateSettingsObjects();
+        {
+            TFMMain window({});
+            body(window);
+            window.FormDestroy();
+        }
+        FreeSettingsObjects();
+    };
+    run([](TFMMain& window) {
+        WithOptions(
+            &window,
+            [](TFMOptions& dialog) {
+                const int german
+                    = int(dialog.RGLanguages->Items().indexOf(QStringLiteral("German")));
+                ASSERT_GT(german, 0);
+                dialog.RGLanguages->SetItemIndex(german);
+                dialog.BtnOK->click();
+            },
+            [](QAction* action) { action->trigger(); });
+        EXPECT_EQ(OtherSettingsObj->LangFile, QStringLiteral("German.lng"));
+        // Not before the next start.
+        EXPECT_EQ(
+            window.findChild<QMenu*>(QStringLiteral("miFile"))->title(), QStringLiteral("&File"));
+    });
+    run([](TFMMain& window) {
+        EXPECT_EQ(
+            window.findChild<QMenu*>(QStringLiteral("miFile"))->title(), QStringLiteral("&Datei"));
+    });
+}
