@@ -199,6 +199,9 @@ void TFMOptions::BuildPages()
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
+    const int treeWidth
+        = TVPages->fontMetrics().horizontalAdvance(QStringLiteral("File Associations")) * 3 / 2;
+    splitter->setSizes({ treeWidth, treeWidth * 4 });
 
     BtnOK = Named(new QPushButton(QStringLiteral("OK")), "BtnOK");
     BtnOK->setDefault(true);

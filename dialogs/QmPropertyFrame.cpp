@@ -58,7 +58,8 @@ TQmPropertyFrame::TQmPropertyFrame(const TQmFilter& filter, QWidget* owner)
         editor->setAccessibleDescription(property.Blurb);
         caption->setBuddy(editor);
         Editors.push_back(editor);
-        grid->addWidget(caption, i, 0, Qt::AlignTop);
+        grid->addWidget(caption, i, 0,
+            property.Kind == TQmPropertyKind::Flags ? Qt::AlignTop : Qt::AlignVCenter);
         grid->addWidget(editor, i, 1);
         if (IsEditable(property)
             && (property.Kind == TQmPropertyKind::Integer
