@@ -355,7 +355,8 @@ QWidget* TFMOptions::BuildFiltersPage()
         QStringLiteral("VMR7 windowless") });
 
     EFilterSearch = Named(new QLineEdit, "EFilterSearch");
-    EFilterSearch->setPlaceholderText(QStringLiteral("Search"));
+    EFilterSearch->setPlaceholderText(
+        Translate(QStringLiteral("S_SEARCH"), QStringLiteral("Search")));
     EFilterSearch->setClearButtonEnabled(true);
     EFilterSearch->setAccessibleName(QStringLiteral("Search system filters"));
     LBSysFilters = Named(new QListWidget, "LBSysFilters");

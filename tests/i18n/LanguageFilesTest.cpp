@@ -59,6 +59,20 @@ const struct {
     { "S_FILE_EXT_REQ", "File extension must be filled in!", {} },
     { "S_ERR_GRAPGH_EXISTS", "Graph with this name already exists!", {} },
     { "S_ERR_EXT_EXISTS", "This extension already exists!", {} },
+    { "S_PROP_READ_ONLY", "\"%s\" cannot be changed.", { QStringLiteral("x") } },
+    { "S_PROP_NOT_NOW", "\"%s\" cannot be changed while the filter is running.",
+        { QStringLiteral("x") } },
+    { "S_PROP_OUT_OF_RANGE", "\"%s\" takes a number from %s to %s, not \"%s\".",
+        { QStringLiteral("x"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2") } },
+    { "S_PROP_INVALID", "\"%s\" does not take this value.", { QStringLiteral("x") } },
+    { "S_PROP_NOT_TAKEN", "The filter did not take the value of \"%s\"; it keeps %s.",
+        { QStringLiteral("x"), QStringLiteral("1") } },
+    { "S_CLOSE", "Close", {} },
+    { "S_SEARCH", "Search", {} },
+    { "S_ERR_NO_MIME_TYPE", "No file type is known for the extension \"%s\".",
+        { QStringLiteral("x") } },
+    { "S_SHORTCUT_SHARED", "%s has this shortcut too. Only \"%s\", first in the list, gets it.",
+        { QStringLiteral("x"), QStringLiteral("y") } },
 };
 
 const char* const Actions[] = { "acOpenFile", "acPlay", "acPause", "acStop", "acMute",
@@ -99,6 +113,16 @@ const struct {
     { "TFMDonate", "BtnClose.Caption" },
     { "TFMWhatsNew", "GBWhatsNew.Caption" },
     { "TFMWhatsNew", "CloseButt.Caption" },
+    { "TFMOptions", "TSPlayer.Caption" },
+    { "TFMOptions", "TSPlayBack.Caption" },
+    { "TFMOptions", "TSShortCuts.Caption" },
+    { "TFMOptions", "TSFilters.Caption" },
+    { "TFMOptions", "TSLanguages.Caption" },
+    { "TFMOptions", "TSFileAssociations.Caption" },
+    { "TFMOptions", "BtnCancel.Caption" },
+    { "TFMFileProperties", "Caption" },
+    { "TFMFileProperties", "ChBHideFWOPropPage.Caption" },
+    { "TFMFileProperties", "acFilterProperties.Caption" },
 };
 
 TEST(LanguageFilesTest, ShippedFilesAreInTheirCodePageAndTranslateEverything)
