@@ -46,6 +46,7 @@ TFMFileProperties::TFMFileProperties(QWidget* owner)
     BtnProperties->setObjectName(QStringLiteral("BtnProperties"));
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnOK->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnProperties);
     buttons->addStretch(1);

@@ -1,12 +1,18 @@
-// The options dialog opened from the main window: its result applied at once (shortcuts, a key
-// shared by two commands), and a language chosen there in effect at the next start.
+// The dialogs opened from the main window: the options' result applied at once (shortcuts, a
+// key shared by two commands), a language chosen there in effect at the next start, and the
+// file properties dialog surviving the player it was opened for.
+#include "controls/QmGuard.h"
+#include "dialogs/FilePropertiesFM.h"
 #include "dialogs/OptionsFM.h"
 #include "dialogs/QmHotKeyEdit.h"
 #include "dialogs/QmRadioGroup.h"
+#include "engine/QmBaseMedia.h"
+#include "engine/QmFilterProperties.h"
 #include "i18n/LngMgr.h"
 #include "settings/OtherSettings.h"
 #include "settings/Settings.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -52,7 +58,7 @@ void SetKey(TFMOptions& dialog, const QString& caption, std::uint16_t code)
     dialog.BtnSetShortCut->click();
 }
 
-class OptionsWindowTest : public WindowFixture {
+class DialogsWindowTest : public WindowFixture {
 protected:
     void Options(const std::function<void(TFMOptions&)>& body)
     {
@@ -64,7 +70,7 @@ constexpr std::uint16_t F7 = 0x76;
 
 } // namespace
 
-TEST_F(OptionsWindowTest, ANewShortCutWorksAtOnceAndASharedOneForTheFirstCommandOnly)
+TEST_F(DialogsWindowTest, ANewShortCutWorksAtOnceAndASharedOneForTheFirstCommandOnly)
 {
     const bool status = Window->acShowStatusPanel->isChecked();
     const bool controls = Window->acShowControlPanel->isChecked();
@@ -81,7 +87,7 @@ TEST_F(OptionsWindowTest, ANewShortCutWorksAtOnceAndASharedOneForTheFirstCommand
     EXPECT_EQ(Window->acShowControlPanel->isChecked(), controls);
 }
 
-TEST_F(OptionsWindowTest, CancelChangesNothing)
+TEST_F(DialogsWindowTest, CancelChangesNothing)
 {
     const QList<QKeySequence> before = Window->acShowStatusPanel->shortcuts();
     Options([](TFMOptions& dialog) {
@@ -89,6 +95,34 @@ TEST_F(OptionsWindowTest, CancelChangesNothing)
         dialog.BtnCancel->click();
     });
     EXPECT_EQ(Window->acShowStatusPanel->shortcuts(), before);
+}
+
+TEST_F(DialogsWindowTest, ThePropertiesDialogKeepsItsFiltersWhenTheItemIsReplacedUnderIt)
+{
+    const QString clip = QmMediaFixtures::VideoWithAudio();
+    Open({ clip });
+    bool replaced = false;
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TFMFileProperties*>(QApplication::activeModalWidget());
+        if (!dialog || replaced)
+            return;
+        replaced = true;
+        ASSERT_GT(dialog->PropFilters.Count(), 0);
+        // A file dropped while the dialog is up closes the player whose graph it shows.
+        QmGuard([&] { Window->WMDropFiles({ clip }); });
+        EXPECT_TRUE(WaitForState(psPlaying));
+        EXPECT_NE(Window->Player->GetGraph(), dialog->Graph);
+        TQmFilterProperties properties(dialog->PropFilters.Items(0)->Filter);
+        answered = !properties.Properties().empty();
+        dialog->BtnOK->click();
+    });
+    poll.start(20);
+    Trigger(Window->acProperties);
+    EXPECT_TRUE(replaced) << "the dialog did not open";
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(WaitForState(psPlaying));
 }
 
 TEST(OptionsLanguage, ALanguageChosenOnOkTranslatesTheNextStart)
