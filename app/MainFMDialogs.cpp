@@ -1,13 +1,19 @@
-// The commands that open a dialog: colour control, About, donation and change log.
+// The commands that open a dialog: options, file properties, colour control, About, donation
+// and change log.
 #include "app/MainFM.h"
 #include "app/QmFileUtils.h"
 #include "controls/QmGuard.h"
+#include "controls/Slider.h"
+#include "controls/VolumeBar.h"
 #include "dialogs/About.h"
 #include "dialogs/ColorControlFM.h"
 #include "dialogs/DonateFM.h"
+#include "dialogs/FilePropertiesFM.h"
+#include "dialogs/OptionsFM.h"
 #include "dialogs/WhatsNewFM.h"
 #include "engine/QmBaseMedia.h"
 #include "settings/ColorCtrlSettings.h"
+#include "settings/PlayBackSettings.h"
 #include "settings/Settings.h"
 
 #include <QAction>
@@ -43,6 +49,24 @@ void TFMMain::acColorControlExecute()
     }
 }
 
+void TFMMain::acOptionsExecute()
+{
+    TFMOptions dialog(this);
+    dialog.setWindowTitle(acOptions->text());
+    dialog.PlayBackSettingsObj = PlayBackSettingsObj;
+    dialog.PlayerSettingsObj = PlayerSettingsObj;
+    dialog.ShortCuts = ShortCuts;
+    dialog.FilterSettingsObj = FilterSettingsObj;
+    dialog.OtherSettingsObj = OtherSettingsObj;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A new language takes effect at the next start.
+    ApplyShortCuts();
+    SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
+    VolumeBar->SetIncStep(PlayBackSettingsObj->AudioIncStep);
+    ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+}
+
 void TFMMain::ColorControlsChanged(
     TFMColorControl*, int brightness, int contrast, int hue, int saturation, int gamma)
 {
@@ -53,6 +77,11 @@ void TFMMain::ColorControlsChanged(
 
 void TFMMain::ConnectDialogCommands()
 {
+    Bind(acOptions, [this] { acOptionsExecute(); });
+    Bind(acProperties, [this] {
+        if (Player)
+            ShowFileProperties(Player->GetGraph());
+    });
     Bind(acColorControl, [this] { acColorControlExecute(); });
     Bind(acAbout, [] { ShowAbout(GetVersionText(QCoreApplication::applicationFilePath())); });
     Bind(acDonate, [] { ShowDonate(QStringLiteral("QmPlayer")); });

@@ -7,7 +7,6 @@
 #include "controls/QmOSD.h"
 #include "controls/Slider.h"
 #include "controls/VolumeBar.h"
-#include "dialogs/FilePropertiesFM.h"
 #include "engine/QmBaseMedia.h"
 #include "engine/QmDVDMedia.h"
 #include "engine/QmMedia.h"
@@ -444,10 +443,6 @@ void TFMMain::ConnectPlaybackCommands()
     Bind(acOpenFile, [this] { acOpenFileExecute(); });
     Bind(acOpenDVD, [this] { acOpenDVDExecute(); });
     Bind(acClose, [this] { ClosePlayer(true); });
-    Bind(acProperties, [this] {
-        if (Player)
-            ShowFileProperties(Player->GetGraph());
-    });
     Bind(acPlay, [this] { acPlayExecute(); });
     Bind(acPause, [this] { acPauseExecute(); });
     Bind(acStop, [this] { acStopExecute(); });

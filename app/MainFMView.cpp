@@ -4,7 +4,6 @@
 #include "controls/QmGuard.h"
 #include "controls/Slider.h"
 #include "controls/VolumeBar.h"
-#include "dialogs/OptionsFM.h"
 #include "engine/QmBaseMedia.h"
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayerSettings.h"
@@ -240,7 +239,6 @@ void TFMMain::ConnectViewCommands()
     bindBar(acShowNavigatorBar, SeekBar);
     bindBar(acShowPlayList, GBPlayList);
     Bind(acTakeSnapshot, [this] { acTakeSnapshotExecute(); });
-    Bind(acOptions, [this] { acOptionsExecute(); });
     connect(acFullScreen, &QAction::triggered, this,
         [this] { QmGuard([this] { SetFullScreen(acFullScreen->isChecked()); }); });
     ConnectWheelVolume();
@@ -301,22 +299,4 @@ void TFMMain::ConnectWheelVolume()
     // The panel's children (logo, OSD) leave the wheel to the panel.
     PnlVideo->installEventFilter(filter);
     VolumeBar->installEventFilter(filter);
-}
-
-void TFMMain::acOptionsExecute()
-{
-    TFMOptions dialog(this);
-    dialog.setWindowTitle(acOptions->text());
-    dialog.PlayBackSettingsObj = PlayBackSettingsObj;
-    dialog.PlayerSettingsObj = PlayerSettingsObj;
-    dialog.ShortCuts = ShortCuts;
-    dialog.FilterSettingsObj = FilterSettingsObj;
-    dialog.OtherSettingsObj = OtherSettingsObj;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // A new language takes effect at the next start.
-    ApplyShortCuts();
-    SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
-    VolumeBar->SetIncStep(PlayBackSettingsObj->AudioIncStep);
-    ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
 }
