@@ -65,6 +65,8 @@ TFMMain::TFMMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
     , Arguments(arguments)
 {
+    for (QString& argument : Arguments)
+        argument = CommandLineFileName(argument);
     CreateControls();
     CreateActions();
     SeekTimer = new QTimer(this);
@@ -94,7 +96,8 @@ void TFMMain::FormCreate()
 
     SystemLanguageName = QLocale::languageToString(QLocale::system().language());
 
-    QmGuard([] { LoadAllSettings(); });
+    for (const QString& error : LoadAllSettings())
+        QmShowError(error);
 
     LanguageManager = new TLanguageManager(LanguageFilePath(OtherSettingsObj->LangFile));
     LanguageManager->TranslateForm(this);
@@ -178,30 +181,46 @@ bool TFMMain::WMCopyData(std::uint32_t tag, const QByteArray& block)
         throw EQmError(Translate(QStringLiteral("S_ERR_INVALID_DATA_STRUCTURE"),
             QStringLiteral(
                 "Invalid data structure passed while sending command line parameters!")));
-    // A file that fails to open is reported and the next one still gets its turn.
-    for (const QString& file : *files)
-        QmGuard([&] { OpenSingleFile(file); });
+    // Under an open box or dialog, or in the middle of a player's call, opening would pull the
+    // player and the play-list from under it: the files wait until that is over.
+    if (FPlayerCalls > 0 || QApplication::activeModalWidget()) {
+        PendingHandovers += *files;
+        return true;
+    }
+    OpenHandedOverFiles(*files);
     return true;
+}
+
+void TFMMain::OpenHandedOverFiles(const QStringList& files)
+{
+    // A file that fails to open is reported and the next one still gets its turn.
+    for (const QString& file : files)
+        QmGuard([&] { OpenSingleFile(file); });
+    // Full screen stays for what was handed over, but not around nothing.
+    LeaveFullScreenWhenNothingIsOpen();
 }
 
 void TFMMain::OpenSingleFile(const QString& fileName)
 {
+    // Read first: a play-list file that cannot be read changes nothing.
+    const QStringList items = PlayListItemsOf({ fileName });
     ClosePlayer(true);
-    OpenFiles({ fileName });
+    OpenFiles(items);
 }
 
 void TFMMain::WMDropFiles(const QStringList& fileNames)
 {
-    if (fileNames.isEmpty())
+    const QStringList items = PlayListItemsOf(fileNames);
+    if (items.isEmpty())
         return;
     ClosePlayer(false);
-    OpenFiles(fileNames);
+    OpenFiles(items);
 }
 
 void TFMMain::PlayListFilesDropped(const QStringList& fileNames)
 {
     // In sorted mode the new lines may land above the playing one.
-    KeepPlayingItem([&] { LBPlayList->addItems(fileNames); });
+    KeepPlayingItem([&] { AddPlayListLines(PlayListItemsOf(fileNames)); });
     UpdatePlayListCaption();
 }
 
@@ -223,38 +242,34 @@ bool TFMMain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
-    case QEvent::ShortcutOverride:
-        // A disc's menu takes the arrow keys and Enter before the commands bound to them.
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
-            bool taken = false;
-            QmGuard([&] { taken = DVDMenuKey(static_cast<QKeyEvent*>(event), true); });
-            if (taken) {
-                event->accept();
-                return true;
-            }
-        }
-        break;
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Done at the override already; no control moves with it too.
-        if (DVDMenuKey(key, false))
-            return true;
-        if (watched == LBPlayList
-            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-                || key->key() == Qt::Key_Delete)) {
-            QmGuard([&] { LBPlayListKeyDown(key); });
-            return true;
-        }
-        // The window sees every key of its own before the control it is meant for. A key that
-        // goes on to the control's parents comes by again; FormKeyDown acts on it once.
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
-            QmGuard([&] { FormKeyDown(key); });
-        break;
-    }
     default:
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFMMain::PreviewKey(QObject* watched, QKeyEvent* key)
+{
+    if (key->type() == QEvent::ShortcutOverride) {
+        // A disc's menu takes the arrow keys and Enter before the commands bound to them.
+        bool taken = false;
+        QmGuard([&] { taken = DVDMenuKey(key, true); });
+        if (taken)
+            key->accept();
+        return taken;
+    }
+    // Done at the override already; no control moves with it too.
+    if (DVDMenuKey(key, false))
+        return true;
+    if (watched == LBPlayList
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Delete)) {
+        QmGuard([&] { LBPlayListKeyDown(key); });
+        return true;
+    }
+    // A key that goes on to the control's parents comes by again; FormKeyDown acts on it once.
+    QmGuard([&] { FormKeyDown(key); });
+    return false;
 }
 
 bool TFMMain::VideoPanelWndProc(QEvent* event)

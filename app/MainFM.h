@@ -2,8 +2,10 @@
 
 #include "shell/QmDesktopServices.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 
@@ -17,6 +19,7 @@ class QDateTime;
 class QIcon;
 class QDockWidget;
 class QMenu;
+class QMessageBox;
 class QToolButton;
 class QFrame;
 class QKeyEvent;
@@ -83,6 +86,8 @@ public:
     void ApplyAutoZoom(int percent);
     void InitShortCuts();
     void ApplyShortCuts();
+    // Makes action open a dialog. A command whose dialog is not registered stays disabled.
+    void SetDialogOpener(QAction* action, std::function<void()> open);
 
     // State shared by the parts of the shell.
     std::unique_ptr<TQmCustomPlayer> Player;
@@ -189,6 +194,8 @@ private:
     static void SetActionShortCut(QAction* action, std::uint16_t shortCut);
     static std::uint16_t ActionShortCut(const QAction* action);
     bool FindRunningInstance();
+    // Sees every key of the window before the control it is meant for; true when it took the key.
+    bool PreviewKey(QObject* watched, QKeyEvent* key);
     bool VideoPanelWndProc(QEvent* event);
     bool PlayListWndProc(QEvent* event);
     // Accepts drags of local files and hands a drop's files to dropped; true when it took event.
@@ -219,6 +226,7 @@ private:
     void RedrawPlayList();
     // Runs change on the list's lines and moves PlayIndex to wherever the playing line went.
     void KeepPlayingItem(const std::function<void()>& change);
+    void AddPlayListLines(const QStringList& fileNames);
     void LBPlayListKeyDown(QKeyEvent* event);
     void LBPlayListDblClick(const QPoint& position);
     void acAddFileToListExecute();
@@ -247,6 +255,13 @@ private:
     void PlayerError(const QString& text);
     void PlayerGraphEvent(int code, int param1, int param2);
     void EndOfPlayBack();
+    // Plays item index, or the next one that opens when it cannot be opened.
+    void AdvanceTo(int index);
+    void NoteAdvanceError(const QString& text);
+    void LeaveFullScreenWhenNothingIsOpen();
+    // The play-list lines a name given on the command line, dropped or handed over stands for:
+    // a DVD folder is its VIDEO_TS.IFO, a play-list file its items, anything else itself.
+    static QStringList PlayListItemsOf(const QStringList& names);
     void UpdateTimeLabel();
     void UpdateDVDTimeLabel(quint32 timeCode);
     void SeekTimerTimer();
@@ -272,7 +287,32 @@ private:
         TFMColorControl* sender, int brightness, int contrast, int hue, int saturation, int gamma);
     void ConnectDialogCommands();
 
+    // While it lives, a player is in the middle of a call into the window (a callback, or
+    // PlayItem building one): players retired meanwhile are freed only after the last such call
+    // has returned, and hand-overs wait for it.
+    class TPlayerCall {
+    public:
+        explicit TPlayerCall(TFMMain& window);
+        ~TPlayerCall();
+        TPlayerCall(const TPlayerCall&) = delete;
+        TPlayerCall& operator=(const TPlayerCall&) = delete;
+
+    private:
+        TFMMain& Window;
+    };
+    // Frees retired players and opens waiting hand-overs once nothing is in their way.
+    void PostDeferredWork();
+    void RunDeferredWork();
+    void OpenHandedOverFiles(const QStringList& files);
+
     std::vector<std::unique_ptr<TQmCustomPlayer>> RetiredPlayers;
+    int FPlayerCalls = 0;
+    bool FDeferredWorkPosted = false;
+    QStringList PendingHandovers;
+    // While the play-list advances on its own: open errors go to AdvanceErrors, not to a box.
+    bool FAdvancing = false;
+    QPointer<QMessageBox> AdvanceErrors;
+    QHash<QAction*, std::function<void()>> DialogOpeners;
     int PlayListHeight = 72;
     // Wheel rotation not yet turned into volume steps, in eighths of a degree.
     int WheelAngle = 0;

@@ -80,6 +80,10 @@ void TFMMain::BuildTitleMenu()
                                                     : miTitles->addAction(caption);
         item->setData(t);
         item->setCheckable(true);
+        // Choosing a title without chapters plays nothing: its check mark stays as it was.
+        if (!item->menu())
+            connect(item, &QAction::triggered, item,
+                [item](bool checked) { item->setChecked(!checked); });
         BuildChapterMenu(item);
     }
 }
@@ -297,8 +301,13 @@ void TFMMain::DVDGraphEvent(int code, int param1, int param2)
         DVDTitleChanged(param1);
         break;
     case EC_DVD_CHAPTER_START:
-        if (TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player))
-            CheckChapterItem(FindTitleItem(dvd->GetCurrentTitle()), param1);
+        // The chapter belongs to the title playing now: its title carries the one title check,
+        // and no other title keeps a chapter check.
+        if (TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player)) {
+            const int title = dvd->GetCurrentTitle();
+            CheckTitleItem(title);
+            CheckChapterItem(FindTitleItem(title), param1);
+        }
         break;
     case EC_DVD_ANGLE_CHANGE:
         CheckAngleItem(param2);

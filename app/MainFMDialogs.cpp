@@ -77,13 +77,14 @@ void TFMMain::ColorControlsChanged(
 
 void TFMMain::ConnectDialogCommands()
 {
-    Bind(acOptions, [this] { acOptionsExecute(); });
-    Bind(acProperties, [this] {
+    SetDialogOpener(acOptions, [this] { acOptionsExecute(); });
+    SetDialogOpener(acProperties, [this] {
         if (Player)
             ShowFileProperties(Player->GetGraph());
     });
-    Bind(acColorControl, [this] { acColorControlExecute(); });
-    Bind(acAbout, [] { ShowAbout(GetVersionText(QCoreApplication::applicationFilePath())); });
-    Bind(acDonate, [] { ShowDonate(QStringLiteral("QmPlayer")); });
-    Bind(acWhatsNew, [this] { ShowWhatsNew(acWhatsNew->text()); });
+    SetDialogOpener(acColorControl, [this] { acColorControlExecute(); });
+    SetDialogOpener(
+        acAbout, [] { ShowAbout(GetVersionText(QCoreApplication::applicationFilePath())); });
+    SetDialogOpener(acDonate, [] { ShowDonate(QStringLiteral("QmPlayer")); });
+    SetDialogOpener(acWhatsNew, [this] { ShowWhatsNew(acWhatsNew->text()); });
 }

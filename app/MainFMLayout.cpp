@@ -212,7 +212,10 @@ void TFMMain::ResetDisplay(bool restoreWindow)
     UpdatePlayListCaption();
     if (restoreWindow) {
         PnlVideo->show();
-        resize(InitialWidth, InitialHeight);
-        CenterOnScreen();
+        // Full screen keeps the whole monitor; leaving it sizes the window anew.
+        if (!acFullScreen->isChecked()) {
+            resize(InitialWidth, InitialHeight);
+            CenterOnScreen();
+        }
     }
 }

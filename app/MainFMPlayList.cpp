@@ -26,11 +26,36 @@ void TFMMain::UpdatePlayListCaption()
         { LBPlayList->count() }));
 }
 
+namespace {
+
+// A line of the play-list; sorted by its file name without regard to case.
+class TQmPlayListLine : public QListWidgetItem {
+public:
+    explicit TQmPlayListLine(const QString& fileName)
+        : QListWidgetItem(fileName)
+    {
+    }
+
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const int order = text().compare(other.text(), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : text() < other.text();
+    }
+};
+
+} // namespace
+
+void TFMMain::AddPlayListLines(const QStringList& fileNames)
+{
+    for (const QString& fileName : fileNames)
+        LBPlayList->addItem(new TQmPlayListLine(fileName));
+}
+
 void TFMMain::LoadPlayListPanel()
 {
     LBPlayList->clear();
     for (int i = 0; i < PlayListStore->Count(); ++i)
-        LBPlayList->addItem(PlayListStore->Items(i)->FileName);
+        AddPlayListLines({ PlayListStore->Items(i)->FileName });
     PlayIndex = PlayListStore->CurrListIndex();
     LBPlayList->viewport()->update();
     UpdatePlayListCaption();
@@ -147,7 +172,7 @@ void TFMMain::acAddFileToListExecute()
     const QStringList files = ChooseMediaFiles(acAddFileToList->text());
     if (files.isEmpty())
         return;
-    KeepPlayingItem([&] { LBPlayList->addItems(files); });
+    KeepPlayingItem([&] { AddPlayListLines(files); });
     UpdatePlayListCaption();
 }
 

@@ -15,10 +15,12 @@
 #include "settings/ColorCtrlSettings.h"
 #include "settings/FilterSettings.h"
 #include "settings/PlayBackSettings.h"
+#include "settings/PlayListSettings.h"
 #include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
 #include "shell/QmDesktopServices.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -26,10 +28,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -63,6 +67,7 @@ bool TFMMain::IsFilePlayer() const { return dynamic_cast<TQmCustomMDAPlayer*>(Pl
 
 void TFMMain::PlayItem(int index)
 {
+    TPlayerCall call(*this);
     PnlVideo->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (index < 0 || index > LBPlayList->count() - 1)
@@ -73,10 +78,20 @@ void TFMMain::PlayItem(int index)
 
     RetirePlayer();
     Player = CreatePlayer(choice.PlayerClass);
-    Player->OnError = [this](TQmCustomPlayer*, const QString& text) { PlayerError(text); };
-    Player->OnGraphEvent
-        = [this](int code, int param1, int param2) { PlayerGraphEvent(code, param1, param2); };
-    Player->OnStateChange = [this](TQmCustomPlayer*) { PlayerStateChanged(); };
+    // Each callback runs with the player's own call on the stack: a box it shows runs an event
+    // loop, and the player must outlive whatever that loop does.
+    Player->OnError = [this](TQmCustomPlayer*, const QString& text) {
+        TPlayerCall call(*this);
+        PlayerError(text);
+    };
+    Player->OnGraphEvent = [this](int code, int param1, int param2) {
+        TPlayerCall call(*this);
+        PlayerGraphEvent(code, param1, param2);
+    };
+    Player->OnStateChange = [this](TQmCustomPlayer*) {
+        TPlayerCall call(*this);
+        PlayerStateChanged();
+    };
     Player->SetOwnerWindow(PnlVideo->winId());
     Player->Open(name, choice.Filters);
     Q_EMIT OnPlayItem(name);
@@ -115,11 +130,45 @@ std::unique_ptr<TQmCustomPlayer> TFMMain::CreatePlayer(int playerClass)
 
 void TFMMain::RetirePlayer()
 {
-    // A player may be closed from inside its own callback: it is freed once that returns.
     if (!Player)
         return;
     RetiredPlayers.push_back(std::move(Player));
-    QTimer::singleShot(0, this, [this] { RetiredPlayers.clear(); });
+    PostDeferredWork();
+}
+
+TFMMain::TPlayerCall::TPlayerCall(TFMMain& window)
+    : Window(window)
+{
+    ++Window.FPlayerCalls;
+}
+
+TFMMain::TPlayerCall::~TPlayerCall()
+{
+    if (--Window.FPlayerCalls == 0)
+        Window.PostDeferredWork();
+}
+
+void TFMMain::PostDeferredWork()
+{
+    if (FDeferredWorkPosted || (RetiredPlayers.empty() && PendingHandovers.isEmpty()))
+        return;
+    FDeferredWorkPosted = true;
+    QTimer::singleShot(0, this, [this] { RunDeferredWork(); });
+}
+
+void TFMMain::RunDeferredWork()
+{
+    FDeferredWorkPosted = false;
+    // Posted again when the last player call returns.
+    if (FPlayerCalls > 0)
+        return;
+    RetiredPlayers.clear();
+    // Hand-overs that came while a box or dialog was open wait until it has closed; the event
+    // loop asks again each time it goes idle.
+    if (PendingHandovers.isEmpty() || QApplication::activeModalWidget() || FDestroyed)
+        return;
+    const QStringList files = std::exchange(PendingHandovers, {});
+    OpenHandedOverFiles(files);
 }
 
 void TFMMain::ClosePlayer(bool restoreWindow)
@@ -201,7 +250,13 @@ void TFMMain::BindPlayPauseButton(QAction* action)
     TBBPlayPause->setDefaultAction(action);
 }
 
-void TFMMain::PlayerError(const QString& text) { QmShowError(text); }
+void TFMMain::PlayerError(const QString& text)
+{
+    if (FAdvancing)
+        NoteAdvanceError(text);
+    else
+        QmShowError(text);
+}
 
 void TFMMain::PlayerGraphEvent(int code, int param1, int param2)
 {
@@ -232,17 +287,11 @@ void TFMMain::EndOfPlayBack()
         acStop->trigger();
     const int last = LBPlayList->count() - 1;
     if (PlayIndex >= -1 && PlayIndex < last) {
-        ClosePlayer(false);
-        ++PlayIndex;
-        LBPlayList->viewport()->update();
-        PlayItem(PlayIndex);
+        AdvanceTo(PlayIndex + 1);
         return;
     }
     if (PlayBackSettingsObj->RepeatPlayList && PlayIndex == last) {
-        ClosePlayer(false);
-        PlayIndex = 0;
-        LBPlayList->viewport()->update();
-        PlayItem(0);
+        AdvanceTo(0);
         return;
     }
     if (PlayerSettingsObj->ExitFullScreenAtTheEndOfPlayBack && acFullScreen->isChecked()
@@ -254,6 +303,60 @@ void TFMMain::EndOfPlayBack()
     }
     if (PlayerSettingsObj->ShutDownAtTheEndOfPlayBack)
         ShutDownSystem();
+}
+
+void TFMMain::AdvanceTo(int index)
+{
+    // An item that cannot be opened is noted and skipped: the list goes on with the next one,
+    // around once at most when it repeats.
+    const int count = LBPlayList->count();
+    for (int tried = 0; tried < count; ++tried) {
+        ClosePlayer(false);
+        PlayIndex = index;
+        LBPlayList->viewport()->update();
+        const bool wasAdvancing = std::exchange(FAdvancing, true);
+        try {
+            PlayItem(index);
+            FAdvancing = wasAdvancing;
+            return;
+        } catch (const EQmAbort&) {
+            // Already noted by PlayerError.
+        } catch (const EQmError& e) {
+            NoteAdvanceError(e.Message);
+        }
+        FAdvancing = wasAdvancing;
+        if (index < count - 1)
+            ++index;
+        else if (PlayBackSettingsObj->RepeatPlayList)
+            index = 0;
+        else
+            break;
+    }
+    LeaveFullScreenWhenNothingIsOpen();
+}
+
+void TFMMain::NoteAdvanceError(const QString& text)
+{
+    // A modal box here would hold the list up until someone answers it, and one per item that
+    // fails would pile up: one note that does not block collects them all.
+    if (!AdvanceErrors) {
+        AdvanceErrors = new QMessageBox(QMessageBox::Warning,
+            QApplication::applicationDisplayName(), QString(), QMessageBox::Ok, this);
+        AdvanceErrors->setObjectName(QStringLiteral("AdvanceErrors"));
+        AdvanceErrors->setWindowModality(Qt::NonModal);
+        AdvanceErrors->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    const QString previous = AdvanceErrors->text();
+    AdvanceErrors->setText(previous.isEmpty() ? text : previous + QStringLiteral("\n\n") + text);
+    AdvanceErrors->show();
+}
+
+void TFMMain::LeaveFullScreenWhenNothingIsOpen()
+{
+    if (!acFullScreen->isChecked() || IsOpen())
+        return;
+    acFullScreen->setChecked(false);
+    SetFullScreen(false);
 }
 
 void TFMMain::UpdateTimeLabel()
@@ -302,12 +405,32 @@ void TFMMain::StatsTimerTimer()
 void TFMMain::OpenFiles(const QStringList& files)
 {
     LBPlayList->clear();
-    LBPlayList->addItems(files);
+    AddPlayListLines(files);
     PlayIndex = 0;
     LBPlayList->viewport()->update();
     UpdatePlayListCaption();
     PlayItem(0);
     OpenInFullScreenRule();
+}
+
+QStringList TFMMain::PlayListItemsOf(const QStringList& names)
+{
+    QStringList items;
+    for (const QString& name : names) {
+        const QFileInfo info(name);
+        if (info.isDir()) {
+            const QString volume = FindDVDVolumeFile(name);
+            items << (volume.isEmpty() ? name : volume);
+        } else if (info.exists() && info.suffix().compare(u"qmp", Qt::CaseInsensitive) == 0) {
+            TQmPlayList list { QString(), QString() };
+            list.LoadFromFile(name);
+            for (const auto& item : list)
+                items << item->FileName;
+        } else {
+            items << name;
+        }
+    }
+    return items;
 }
 
 void TFMMain::OpenInFullScreenRule()
@@ -355,18 +478,24 @@ void TFMMain::acOpenDVDExecute()
             Translate(QStringLiteral("S_CAP_OPEN_DVD"), QStringLiteral("Browse DVD folder")),
             QString(), folder))
         return;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    const QString path = folder + QStringLiteral("VIDEO_TS/VIDEO_TS.IFO");
-    if (!QFileInfo(path).isFile())
+    const QString path = FindDVDVolumeFile(folder);
+    if (path.isEmpty()) {
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
         throw EQmError(QmFormat(Translate(QStringLiteral("S_ERR_FILE_NOT_EXIST"),
                                     QStringLiteral("Can't open file \"%s\"!")),
-            { path }));
+            { folder + QStringLiteral("VIDEO_TS/VIDEO_TS.IFO") }));
+    }
     OpenFiles({ path });
 }
 
+// The commands below may run before the enabling rules have caught up with a player that has
+// just gone (two keys in one burst): each checks for itself.
+
 void TFMMain::acPlayExecute()
 {
+    if (!Player)
+        return;
     Player->Play();
     Player->FitVideo();
     UpdatePlayButtons();
@@ -377,6 +506,8 @@ void TFMMain::acPlayExecute()
 
 void TFMMain::acPauseExecute()
 {
+    if (!Player)
+        return;
     Player->Pause();
     Player->FitVideo();
     UpdatePlayButtons();
@@ -384,6 +515,8 @@ void TFMMain::acPauseExecute()
 
 void TFMMain::acStopExecute()
 {
+    if (!Player)
+        return;
     Player->Stop();
     Player->FitVideo();
     UpdatePlayButtons();
@@ -391,16 +524,19 @@ void TFMMain::acStopExecute()
 
 void TFMMain::acPlayPauseExecute()
 {
+    if (!Player)
+        return;
     Player->TogglePlayPause();
     Player->FitVideo();
-    if (Player)
-        UpdatePlayButtons();
+    UpdatePlayButtons();
 }
 
 void TFMMain::acMuteExecute()
 {
     const bool soundOn = acMute->isChecked();
     acMute->setIcon(ImageListIcon(soundOn ? 3 : 4));
+    if (!Player)
+        return;
     if (soundOn) {
         Player->SetVolume(static_cast<int>(VolumeBar->Position()));
         OSD->ShowText(VolumeText(VolumeBar->Position()));
@@ -412,6 +548,8 @@ void TFMMain::acMuteExecute()
 
 void TFMMain::StepVolume(int direction)
 {
+    if (!Player)
+        return;
     VolumeBar->SetPosition(VolumeBar->Position() + direction * VolumeBar->IncStep());
     Player->SetVolume(static_cast<int>(VolumeBar->Position()));
     OSD->ShowText(VolumeText(VolumeBar->Position()));
@@ -419,6 +557,8 @@ void TFMMain::StepVolume(int direction)
 
 void TFMMain::StepSeek(int direction)
 {
+    if (!Player)
+        return;
     SeekBar->SetPosition(SeekBar->Position() + direction * SeekBar->IncStep());
     Player->SetPosition(SeekBar->Position());
     OSD->ShowText(FormatTime(static_cast<qint32>(Player->GetPosition())));
@@ -460,4 +600,10 @@ void TFMMain::ConnectPlaybackCommands()
         [this] { QmGuard([this] { VolumeBarPositionChange(); }); });
     connect(SeekTimer, &QTimer::timeout, this, [this] { QmGuard([this] { SeekTimerTimer(); }); });
     connect(StatsTimer, &QTimer::timeout, this, [this] { QmGuard([this] { StatsTimerTimer(); }); });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+        [this] {
+            if (!PendingHandovers.isEmpty() && FPlayerCalls == 0
+                && !QApplication::activeModalWidget())
+                PostDeferredWork();
+        });
 }

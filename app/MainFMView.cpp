@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,33 @@ int Zoomed(int value, int percent)
 {
     return static_cast<int>(std::nearbyint(value * percent / 100.0));
 }
+
+// Shows the window every key of its own, application-wide, before the control it is meant for.
+// A key that goes on to the control's parents comes by again; FormKeyDown acts on it once.
+class TQmKeyPreview : public QObject {
+public:
+    // preview returns true when it has taken the key.
+    TQmKeyPreview(QWidget* window, std::function<bool(QObject*, QKeyEvent*)> preview)
+        : QObject(window)
+        , Window(window)
+        , Preview(std::move(preview))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool key
+            = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        return key && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == Window
+            && Preview(watched, static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    QWidget* Window;
+    std::function<bool(QObject*, QKeyEvent*)> Preview;
+};
 
 } // namespace
 
@@ -118,8 +146,14 @@ void TFMMain::SetFullScreen(bool on)
     const QList<QAction*> barCommands { acShowStatusPanel, acShowControlPanel, acShowNavigatorBar,
         acShowPlayList };
     if (on) {
-        // The strip at the bottom of this monitor in which the bars show.
-        BarZone = QRect(QPoint(monitor.left(), monitor.bottom() + 1 - PnlBars->height()),
+        // The strip at the bottom of this monitor in which the bars show: everything that hides
+        // with them, so the docked play-list above them with its splitter too.
+        int zoneHeight = PnlBars->height();
+        if (PlayListDocked())
+            zoneHeight += PnlBars->mapTo(this, QPoint()).y() - GBPlayList->mapTo(this, QPoint()).y()
+                + PnlDock->style()->pixelMetric(
+                    QStyle::PM_DockWidgetSeparatorExtent, nullptr, PnlDock);
+        BarZone = QRect(QPoint(monitor.left(), monitor.bottom() + 1 - zoneHeight),
             QPoint(monitor.right() + 1, monitor.bottom() + 1));
         menuBar()->hide();
         for (QAction* action : barCommands)
@@ -247,8 +281,11 @@ void TFMMain::ConnectViewCommands()
         GBPlayList, &QDockWidget::topLevelChanged, this,
         [this](bool floating) { QmGuard([&] { PlayListFloatChanged(floating); }); },
         Qt::QueuedConnection);
-    // Keys reach the window before the focused control sees them.
-    qApp->installEventFilter(this);
+    // Keys reach the window before the focused control sees them. The window's own filter,
+    // which sees the panels' pointer events, stays on the panels: on the application as well,
+    // it would see each of their events twice.
+    new TQmKeyPreview(
+        this, [this](QObject* watched, QKeyEvent* key) { return PreviewKey(watched, key); });
 }
 
 namespace {

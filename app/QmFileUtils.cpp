@@ -1,6 +1,7 @@
 #include "app/QmFileUtils.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -91,4 +92,39 @@ bool BrowseForFolder(const QString& title, const QString& root, QString& folder)
         return false;
     folder = chosen;
     return true;
+}
+
+QString CommandLineFileName(const QString& argument)
+{
+    if (argument.isEmpty() || argument.contains(QStringLiteral("://")))
+        return argument;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(argument));
+}
+
+namespace {
+
+// The entry of folder named name without regard to case; empty when there is none.
+QString EntryOf(const QString& folder, const QString& name, QDir::Filters kind)
+{
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(kind | QDir::Hidden | QDir::System)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+} // namespace
+
+QString FindDVDVolumeFile(const QString& folder)
+{
+    const QString videoTs = QStringLiteral("VIDEO_TS");
+    const QString ifo = QStringLiteral("VIDEO_TS.IFO");
+    if (const QString sub = EntryOf(folder, videoTs, QDir::Dirs); !sub.isEmpty()) {
+        if (QString file = EntryOf(sub, ifo, QDir::Files); !file.isEmpty())
+            return file;
+    }
+    if (QFileInfo(folder).fileName().compare(videoTs, Qt::CaseInsensitive) == 0)
+        return EntryOf(folder, ifo, QDir::Files);
+    return {};
 }

@@ -27,3 +27,13 @@ QString FileNamePart(const QString& fileName);
 // Lets the user choose a folder, titled title, starting in root when it is not empty, with folder
 // preselected when it exists. True and the chosen path in folder when one was chosen.
 bool BrowseForFolder(const QString& title, const QString& root, QString& folder);
+
+// A file name from the command line as the program keeps it: absolute and clean, resolved
+// against the folder the program was started in (a running copy that gets it handed over works
+// in another folder). Texts naming a URI ("scheme://…") and the empty text stay as they are.
+QString CommandLineFileName(const QString& argument);
+
+// The VIDEO_TS.IFO of a DVD folder: folder/VIDEO_TS/VIDEO_TS.IFO, or folder/VIDEO_TS.IFO when
+// folder is the VIDEO_TS folder itself, with the names matched without regard to case (a copy of
+// a disc may have them in lower case). Empty when there is none.
+QString FindDVDVolumeFile(const QString& folder);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int HeaderSize = 8;
-// A peer that connects and then stalls is dropped after this long.
-constexpr int ReceiveTimeoutMs = 10000;
 
 bool PeerIsThisUser(const QLocalSocket* socket)
 {
@@ -130,9 +129,10 @@ void TQmHandoverServer::Accept()
             continue;
         }
         auto* timer = new QTimer(socket);
+        timer->setObjectName(QStringLiteral("ReceiveTimer"));
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        timer->start(ReceiveTimeoutMs);
+        timer->start(ReceiveTimeout);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             // A peer that went away in the middle of its message sent a truncated block.
@@ -164,7 +164,15 @@ void TQmHandoverServer::ReadFrom(QLocalSocket* socket)
         return;
     socket->read(HeaderSize);
     const QByteArray block = socket->read(size);
+    // The whole message is here: the peer is no longer a staller, and its going away from now
+    // on is no sign of a truncated block.
+    socket->setProperty("qmDone", true);
+    if (auto* timer = socket->findChild<QTimer*>(QStringLiteral("ReceiveTimer")))
+        timer->stop();
 
+    // Taking the block may run an event loop (an error box), in which the peer may go away and
+    // its socket be deleted.
+    const QPointer<QLocalSocket> guard(socket);
     bool taken = false;
     std::exception_ptr error;
     try {
@@ -172,7 +180,8 @@ void TQmHandoverServer::ReadFrom(QLocalSocket* socket)
     } catch (...) {
         error = std::current_exception();
     }
-    Answer(socket, taken);
+    if (guard)
+        Answer(guard, taken);
     if (error)
         QmGuard([&] { std::rethrow_exception(error); });
 }

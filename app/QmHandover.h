@@ -59,6 +59,9 @@ public:
     std::function<bool(std::uint32_t tag, const QByteArray& block)> OnReceived;
     // Called after a malformed message was refused with answer 0.
     std::function<void()> OnMalformed;
+    // A peer that connects and does not send its whole message within this many milliseconds
+    // is dropped.
+    int ReceiveTimeout = 10000;
 
 private:
     void Accept();

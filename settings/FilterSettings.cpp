@@ -16,12 +16,16 @@ void TFilterSettings::LoadFromRegistry(const QString& key, const QString& sectio
 {
     TQmRegIniFile store(key);
     const QStringList names = store.ReadSection(section);
+    // The renderer mode first, so a broken graph entry cannot keep it from being read.
     for (const QString& name : names) {
         if (name.compare(VMRTypeName, Qt::CaseInsensitive) == 0) {
             const int type = store.ReadInteger(section, name, 1);
             VMRType = type >= 1 && type <= 3 ? static_cast<quint8>(type) : 0;
-            continue;
         }
+    }
+    for (const QString& name : names) {
+        if (name.compare(VMRTypeName, Qt::CaseInsensitive) == 0)
+            continue;
         auto graph = std::make_unique<TUserGraph>();
         graph->LoadFromString(store.ReadString(section, name, QString()));
         UserGraphs.Add(std::move(graph));

@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -59,11 +60,14 @@ void TQmPlayList::LoadFromRegistry(const QString& key, const QString& section)
     Clear();
     TQmRegIniFile store(key);
     const QStringList names = store.ReadSection(section);
+    // The current index first, so a refused entry cannot keep it from being read.
     for (const QString& name : names) {
-        if (name.compare(CurrListIndexName, Qt::CaseInsensitive) == 0) {
+        if (name.compare(CurrListIndexName, Qt::CaseInsensitive) == 0)
             FCurrListIndex = store.ReadInteger(section, name, 0);
+    }
+    for (const QString& name : names) {
+        if (name.compare(CurrListIndexName, Qt::CaseInsensitive) == 0)
             continue;
-        }
         const QString fileName = store.ReadString(section, name, QString());
         if (fileName.isEmpty())
             continue;
@@ -90,12 +94,25 @@ void TQmPlayList::Save() { SaveToRegistry(RegistryKey, SectionName); }
 void TQmPlayList::LoadFromFile(const QString& fileName)
 {
     Clear();
+    const auto refuse = [&](const QString& reason) {
+        RaiseTranslated(QStringLiteral("SFOpenErrorEx"),
+            QStringLiteral("Cannot open file \"%s\". %s"), { fileName, reason });
+    };
+    // Only a plain file of a play-list's size is read: a pipe or device would block or never
+    // end, and a huge file picked by mistake would be read whole into memory.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        refuse(QStringLiteral("Not a regular file"));
+    if (info.size() > MaxPlayListFileSize)
+        refuse(QStringLiteral("File too large for a play-list"));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        RaiseTranslated(QStringLiteral("SFOpenErrorEx"),
-            QStringLiteral("Cannot open file \"%s\". %s"), { fileName, file.errorString() });
+        refuse(file.errorString());
+    const QByteArray bytes = file.read(MaxPlayListFileSize + 1);
+    if (bytes.size() > MaxPlayListFileSize)
+        refuse(QStringLiteral("File too large for a play-list"));
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(file.readAll());
+    const QString text = decoder.decode(bytes);
     qsizetype pos = 0;
     const qsizetype size = text.size();
     while (pos < size) {

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QString>
 
+// Far above any real play-list (some hundred thousand lines).
+constexpr qint64 MaxPlayListFileSize = 16 * 1024 * 1024;
+
 class TQmPlayListItem {
 public:
     // Full path of a media file, or of a DVD's VIDEO_TS.IFO.
@@ -47,7 +50,8 @@ public:
     void Load();
     void SaveToRegistry(const QString& key, const QString& section);
     void Save();
-    // Raises "Cannot open file "%s". %s" when the file cannot be read (the list is then empty).
+    // Raises "Cannot open file "%s". %s" when the file cannot be read, is no plain file or is
+    // larger than MaxPlayListFileSize (the list is then empty).
     void LoadFromFile(const QString& fileName);
     // Raises "Cannot create file "%s". %s" when the file cannot be written; an existing file is
     // then left as it was.

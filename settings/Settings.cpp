@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "i18n/QmError.h"
 #include "i18n/QmFormat.h"
 #include "settings/ColorCtrlSettings.h"
 #include "settings/FilterSettings.h"
@@ -284,15 +285,24 @@ void FreeSettingsObjects()
     PlayerSettingsObj = nullptr;
 }
 
-void LoadAllSettings()
+QStringList LoadAllSettings()
 {
-    PlayerSettingsObj->Load();
-    PlayBackSettingsObj->Load();
-    ShortCuts->Load();
-    ColorCtrlSettingsObj->Load();
-    OtherSettingsObj->Load();
-    PlayListStore->Load();
-    FilterSettingsObj->Load();
+    QStringList errors;
+    const auto load = [&](const auto& loadSection) {
+        try {
+            loadSection();
+        } catch (const EQmError& e) {
+            errors << e.Message;
+        }
+    };
+    load([] { PlayerSettingsObj->Load(); });
+    load([] { PlayBackSettingsObj->Load(); });
+    load([] { ShortCuts->Load(); });
+    load([] { ColorCtrlSettingsObj->Load(); });
+    load([] { OtherSettingsObj->Load(); });
+    load([] { PlayListStore->Load(); });
+    load([] { FilterSettingsObj->Load(); });
+    return errors;
 }
 
 void SaveAllSettings()

@@ -84,8 +84,9 @@ extern TFilterSettings* FilterSettingsObj;
 void CreateSettingsObjects();
 // Frees them in the reverse order.
 void FreeSettingsObjects();
-// Load of the seven in creation order; the first error stops the sequence and propagates, the
-// objects after it keep their values.
-void LoadAllSettings();
+// Load of the seven in creation order, each on its own: an error stops the load of its object
+// only (entries read before it stay), and the others still load. The messages of the errors,
+// in load order; empty when all loaded.
+QStringList LoadAllSettings();
 // Save of the seven in the same order; the first error stops the sequence and propagates.
 void SaveAllSettings();

@@ -2,6 +2,7 @@
 // DVD commands, clicks on the picture; checked against what the player, the picture and the
 // sound then do.
 #include "app/MainFM.h"
+#include "app/QmHandover.h"
 #include "controls/QmGuard.h"
 #include "engine/QmBaseMedia.h"
 #include "engine/QmFilterGraph.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -384,4 +386,21 @@ TEST_F(DVDMenuTest, AFolderWithoutAPlayableVolumeReportsTheErrorAndKeepsTheItem)
     EXPECT_TRUE(Window->miTitles->actions().isEmpty());
     // The disc plays next.
     OpenDisc();
+}
+
+TEST_F(DVDMenuTest, ADiscFolderDroppedOrHandedOverPlaysAsADisc)
+{
+    const QString item = TestDVDItem();
+    if (item.isEmpty())
+        GTEST_SKIP() << "the test DVD cannot be made here";
+    const QString videoTs = QFileInfo(item).path();
+    QmGuard([&] { Window->WMDropFiles({ QFileInfo(videoTs).path() }); });
+    EXPECT_EQ(Lines(), QStringList { item });
+    ASSERT_TRUE(WaitForState(psPlaying));
+    EXPECT_TRUE(Dvd());
+
+    EXPECT_TRUE(Window->WMCopyData(HandoverTag, BuildHandoverBlock({ videoTs })));
+    EXPECT_EQ(Lines(), QStringList { item });
+    ASSERT_TRUE(WaitForState(psPlaying));
+    EXPECT_TRUE(Dvd());
 }

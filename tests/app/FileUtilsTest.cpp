@@ -1,6 +1,10 @@
 #include "app/QmFileUtils.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -35,4 +39,49 @@ TEST(FileVersion, FilesWithoutAVersionGiveZeros)
         EXPECT_EQ(version.Major + version.Minor + version.Release + version.Build, 0);
         EXPECT_EQ(GetVersionText(file), QStringLiteral("v0.0.0.0"));
     }
+}
+
+TEST(FileUtils, CommandLineNamesAreMadeAbsoluteAgainstTheStartFolder)
+{
+    QTemporaryDir start;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(start.path()));
+    const QString here = QDir::currentPath();
+    const struct {
+        QString Argument;
+        QString Expected;
+    } cases[] = {
+        { QStringLiteral("clip.avi"), here + QStringLiteral("/clip.avi") },
+        { QStringLiteral("./sub/../clip b.avi"), here + QStringLiteral("/clip b.avi") },
+        { QStringLiteral("/v/clip.avi"), QStringLiteral("/v/clip.avi") },
+        { QStringLiteral("dvd:///media/disc"), QStringLiteral("dvd:///media/disc") },
+        { QString(), QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLineFileName(c.Argument), c.Expected) << c.Argument.toStdString();
+    QDir::setCurrent(previous);
+}
+
+TEST(FileUtils, TheDVDVolumeFileIsFoundWithoutRegardToCase)
+{
+    QTemporaryDir root;
+    const auto make = [&](const QString& relative) {
+        const QString path = root.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const QString upper = make(QStringLiteral("upper/VIDEO_TS/VIDEO_TS.IFO"));
+    const QString lower = make(QStringLiteral("lower/video_ts/video_ts.ifo"));
+    make(QStringLiteral("nodisc/clip.avi"));
+    QDir().mkpath(root.filePath(QStringLiteral("empty/VIDEO_TS")));
+
+    EXPECT_EQ(FindDVDVolumeFile(root.filePath(QStringLiteral("upper"))), upper);
+    EXPECT_EQ(FindDVDVolumeFile(root.filePath(QStringLiteral("upper/VIDEO_TS"))), upper);
+    EXPECT_EQ(FindDVDVolumeFile(root.filePath(QStringLiteral("lower"))), lower);
+    EXPECT_EQ(FindDVDVolumeFile(root.filePath(QStringLiteral("lower/video_ts"))), lower);
+    EXPECT_EQ(FindDVDVolumeFile(root.filePath(QStringLiteral("nodisc"))), QString());
+    EXPECT_EQ(FindDVDVolumeFile(root.filePath(QStringLiteral("empty"))), QString());
+    EXPECT_EQ(FindDVDVolumeFile(root.filePath(QStringLiteral("missing"))), QString());
 }

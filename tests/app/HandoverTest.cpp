@@ -1,10 +1,12 @@
 #include "app/QmHandover.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cstring>
@@ -150,6 +152,23 @@ TEST_F(HandoverServerTest, SendHandoverReportsTheAnswerOrNoRunningCopy)
     EXPECT_EQ(ParseHandoverBlock(Received[0].second), QStringList({ "one", "two" }));
 
     EXPECT_EQ(SendHandover(Name + QStringLiteral("-nobody"), {}), std::nullopt);
+}
+
+TEST_F(HandoverServerTest, TakingTheBlockMayOutlastTheReceiveTimeout)
+{
+    // Taking the block runs an event loop three times as long as the time a peer has to send
+    // it, as an error box left open does.
+    Server.ReceiveTimeout = 100;
+    Server.OnReceived = [this](std::uint32_t, const QByteArray& block) {
+        QEventLoop box;
+        QTimer::singleShot(3 * Server.ReceiveTimeout, &box, &QEventLoop::quit);
+        box.exec();
+        Received << qMakePair(HandoverTag, block);
+        return true;
+    };
+    EXPECT_EQ(SendRaw(BuildHandoverMessage(HandoverTag, BuildHandoverBlock({ "/a.avi" }))), 1);
+    EXPECT_EQ(Received.size(), 1);
+    EXPECT_EQ(Malformed, 0);
 }
 
 TEST(HandoverServer, ReplacesAStaleSocketButNotALiveOne)

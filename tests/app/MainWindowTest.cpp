@@ -1,6 +1,8 @@
 #include "app/MainFM.h"
 #include "app/QmHandover.h"
+#include "controls/QmGuard.h"
 #include "controls/VolumeBar.h"
+#include "engine/QmBaseMedia.h"
 #include "i18n/QmError.h"
 #include "settings/OtherSettings.h"
 #include "settings/PlayBackSettings.h"
@@ -9,20 +11,29 @@
 #include "settings/Settings.h"
 #include "settings/ShortCutSettings.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +168,120 @@ TEST_F(MainWindowTest, TheOpenDialogListsAllMediaFirstAndIsLargeEnoughToRead)
     EXPECT_GE(size.width(), 800);
     EXPECT_GE(size.height(), 500);
     EXPECT_TRUE(Window->LBPlayList->count() == 0);
+}
+
+TEST_F(MainWindowTest, AHandOverUnderAnErrorBoxWaitsUntilTheBoxIsClosed)
+{
+    const QString broken = QmMediaFixtures::RandomBytes();
+    const QString good = QmMediaFixtures::VideoWithAudio();
+    if (broken.isEmpty() || good.isEmpty())
+        GTEST_SKIP() << "clips cannot be made here";
+    // While the broken file's error box is open, a second start hands a file over; once it has
+    // its answer, the user closes the box.
+    std::future<std::optional<bool>> sent;
+    std::optional<bool> answer;
+    QStringList linesUnderTheBox;
+    QStringList boxes;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!sent.valid()) {
+            boxes << box->text();
+            sent = std::async(
+                std::launch::async, [name = HandoverServerName(Window->windowTitle()), good] {
+                    return SendHandover(name, { good });
+                });
+        } else if (!answer && sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            answer = sent.get();
+            linesUnderTheBox = Lines();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    poll.start();
+    QmGuard([&] { Window->WMDropFiles({ broken }); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    poll.stop();
+
+    EXPECT_EQ(boxes, QStringList { QStringLiteral("Failed to render Graph!") });
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(linesUnderTheBox, QStringList { broken });
+    // After the box, the handed-over file replaces the list and plays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lines() == QStringList { good }; }, 5000));
+    EXPECT_TRUE(WaitForState(psPlaying));
+}
+
+TEST_F(MainWindowTest, FoldersOfADiscAndPlayListFilesOpenAsWhatTheyHold)
+{
+    QTemporaryDir root;
+    const QString ifo = root.filePath(QStringLiteral("disc/video_ts/Video_TS.ifo"));
+    QDir().mkpath(QFileInfo(ifo).path());
+    QFile(ifo).open(QIODevice::WriteOnly);
+    const QString list = root.filePath(QStringLiteral("films.QMP"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0=/v/one.avi\r\n1=/v/two.avi\r\n");
+    }
+    QmMessageBoxCatcher boxes;
+    Drop(Window->PnlVideo, { root.filePath(QStringLiteral("disc")) });
+    EXPECT_EQ(Lines(), QStringList { ifo });
+    EXPECT_TRUE(Window->WMCopyData(HandoverTag, BuildHandoverBlock({ list })));
+    EXPECT_EQ(Lines(), QStringList({ "/v/one.avi", "/v/two.avi" }));
+    Drop(Window->LBPlayList->viewport(), { QFileInfo(ifo).path() });
+    EXPECT_EQ(Lines(), QStringList({ "/v/one.avi", "/v/two.avi", ifo }));
+
+    // A play-list file that cannot be read changes nothing.
+    const QString unreadable = root.filePath(QStringLiteral("pipe.qmp"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(unreadable).constData(), 0600), 0);
+    boxes.Texts.clear();
+    Drop(Window->PnlVideo, { unreadable });
+    EXPECT_EQ(Lines(), QStringList({ "/v/one.avi", "/v/two.avi", ifo }));
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(
+        boxes.Texts[0].startsWith(QStringLiteral("Cannot open file \"%1\".").arg(unreadable)));
+}
+
+// Counts the video panel's pointer events as the window's filter sees them.
+class CountingWindow : public TFMMain {
+public:
+    using TFMMain::TFMMain;
+    int Moves = 0;
+    int Releases = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == PnlVideo && event->type() == QEvent::MouseMove)
+            ++Moves;
+        if (watched == PnlVideo && event->type() == QEvent::MouseButtonRelease)
+            ++Releases;
+        return TFMMain::eventFilter(watched, event);
+    }
+};
+
+TEST(VideoPanel, EachPointerEventIsHandledOnce)
+{
+    CreateSettingsObjects();
+    {
+        CountingWindow window(QStringList {});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QPointF centre = window.PnlVideo->rect().center();
+        const QPointF global = window.PnlVideo->mapToGlobal(centre);
+        QMouseEvent move(
+            QEvent::MouseMove, centre, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.PnlVideo, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.PnlVideo, &release);
+        EXPECT_EQ(window.Moves, 1);
+        EXPECT_EQ(window.Releases, 1);
+        window.FormDestroy();
+    }
+    FreeSettingsObjects();
 }
 
 } // namespace

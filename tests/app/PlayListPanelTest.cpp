@@ -102,6 +102,15 @@ TEST_F(PlayListPanelTest, DeletingThePlayingLineLetsTheNextLinePlayNext)
     EXPECT_EQ(Window->PlayIndex, -1);
 }
 
+TEST_F(PlayListPanelTest, SortingIgnoresCase)
+{
+    Window->PlayListFilesDropped({ "/v/b.avi", "/v/C.avi", "/v/a.avi" });
+    Trigger("acSortList");
+    EXPECT_EQ(Lines(), QStringList({ "/v/a.avi", "/v/b.avi", "/v/C.avi" }));
+    Window->PlayListFilesDropped({ "/v/B2.avi" });
+    EXPECT_EQ(Lines(), QStringList({ "/v/a.avi", "/v/b.avi", "/v/B2.avi", "/v/C.avi" }));
+}
+
 TEST_F(PlayListPanelTest, DoubleClickBelowTheLastLineOnlyStops)
 {
     Trigger("acShowPlayList");

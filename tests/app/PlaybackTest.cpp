@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -76,7 +78,6 @@ TEST_F(PlaybackTest, EnablingRulesFollowWhatIsOpen)
     const Row rows[] = {
         { &TFMMain::acOpenFile, true, false, false },
         { &TFMMain::acOpenDVD, true, false, false },
-        { &TFMMain::acOptions, true, false, false },
         { &TFMMain::acPlay, false, true, true },
         { &TFMMain::acPause, false, true, true },
         { &TFMMain::acStop, false, true, true },
@@ -84,8 +85,6 @@ TEST_F(PlaybackTest, EnablingRulesFollowWhatIsOpen)
         { &TFMMain::acPlayPause, false, true, true },
         { &TFMMain::acFullScreen, false, true, true },
         { &TFMMain::acClose, false, true, true },
-        { &TFMMain::acProperties, false, true, true },
-        { &TFMMain::acColorControl, false, true, true },
         { &TFMMain::acVBUp, false, true, true },
         { &TFMMain::acSeekFW, false, true, true },
         { &TFMMain::acTakeSnapshot, false, true, true },
@@ -232,6 +231,83 @@ TEST_F(PlaybackTest, ShortcutsWorkWhileTheListOrTheVideoHasTheFocus)
     EXPECT_EQ(Window->Player->GetState(), psPlaying);
     QTest::keyClick(Window->LBPlayList, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Window->Player->GetState(), psStopped);
+}
+
+TEST_F(PlaybackTest, DialogCommandsStayOffUntilTheirDialogExists)
+{
+    const auto enabled = [&](QAction* action) {
+        Window->UpdateActions();
+        return action->isEnabled();
+    };
+    // Options and properties have no dialog of their own here: their commands stay off.
+    EXPECT_FALSE(enabled(Window->acOptions));
+    EXPECT_TRUE(enabled(Window->acAbout));
+    Open({ QmMediaFixtures::VideoWithAudio() });
+    EXPECT_FALSE(enabled(Window->acProperties));
+    EXPECT_TRUE(enabled(Window->acColorControl));
+
+    // Once a dialog is there, its command follows its own rule.
+    QStringList opened;
+    for (QAction* action : { Window->acOptions, Window->acProperties })
+        Window->SetDialogOpener(action, [&opened, action] { opened << action->objectName(); });
+    EXPECT_TRUE(enabled(Window->acProperties));
+    EXPECT_FALSE(enabled(Window->acOptions));
+    Trigger(Window->acProperties);
+    EXPECT_EQ(opened, QStringList { "acProperties" });
+    Trigger(Window->acClose);
+    EXPECT_TRUE(enabled(Window->acOptions));
+    EXPECT_FALSE(enabled(Window->acProperties));
+}
+
+TEST_F(PlaybackTest, CommandsInOneBurstAfterCloseFindNoPlayerAndDoNothing)
+{
+    Open({ QmMediaFixtures::VideoWithAudio() });
+    // Ctrl+C and Space in one burst: the enabling rules have not run in between.
+    QTest::keyClick(Window->PnlVideo, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_FALSE(Window->Player);
+    QTest::keyClick(Window->PnlVideo, Qt::Key_Space);
+    for (QAction* action :
+        { Window->acPlay, Window->acPause, Window->acStop, Window->acPlayPause, Window->acMute,
+            Window->acVBUp, Window->acVBDown, Window->acSeekFW, Window->acSeekBW }) {
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+    }
+    EXPECT_FALSE(Window->Player);
+    EXPECT_TRUE(Window->LblFileName->text().isEmpty());
+    EXPECT_EQ(Window->VolumeBar->Position(), 50);
+}
+
+TEST_F(PlaybackTest, AnItemThatFailsWhileTheListAdvancesIsNotedAndSkipped)
+{
+    const QString first = ShortClip(1);
+    const QString last = ShortClip(2);
+    if (first.isEmpty() || last.isEmpty())
+        GTEST_SKIP() << "clips cannot be made here";
+    QmMessageBoxCatcher boxes;
+    Open({ first, QmMediaFixtures::RandomBytes(), QStringLiteral("/nonexistent/clip.mp4"), last });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PlayIndex == 3; }, 15000));
+    EXPECT_TRUE(WaitForState(psPlaying));
+    // No box held the list up; one note that does not block tells of both failures.
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    const QList<QMessageBox*> notes = Window->findChildren<QMessageBox*>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0]->isVisible());
+    EXPECT_EQ(notes[0]->windowModality(), Qt::NonModal);
+    EXPECT_EQ(notes[0]->text().count(QStringLiteral("Failed to render Graph!")), 2)
+        << notes[0]->text().toStdString();
+}
+
+TEST_F(PlaybackTest, WhenNoItemLeftCanBeOpenedTheListStopsOutOfFullScreen)
+{
+    PlayBackSettingsObj->RepeatPlayList = true;
+    Open({ QmMediaFixtures::VideoWithAudio(), QmMediaFixtures::RandomBytes() });
+    Trigger(Window->acFullScreen);
+    // The playing file goes away: at its end the list goes round once, finds nothing it can
+    // open and stops, out of full screen.
+    Window->LBPlayList->item(0)->setText(QStringLiteral("/nonexistent/clip.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->acFullScreen->isChecked(); }, 15000));
+    EXPECT_FALSE(Window->Player && Window->Player->GetState() != psClosed);
+    EXPECT_TRUE(Window->menuBar()->isVisible());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -29,10 +30,11 @@ protected:
         }
     }
 
-    QProcess* Start(const QStringList& arguments)
+    QProcess* Start(const QStringList& arguments, const QString& folder = QString())
     {
         auto* process = new QProcess;
         Started << process;
+        process->setWorkingDirectory(folder);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QmTestEnvironment::ProgramDir() + QStringLiteral("/QmPlayer"), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
@@ -137,6 +139,23 @@ TEST_F(ProgramTest, SecondStartHandsItsFilesOverAndEnds)
     EXPECT_EQ(stored.value("PLAYLIST/0").toString(), files.last());
     EXPECT_FALSE(stored.contains("PLAYLIST/1"));
     EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "0");
+}
+
+TEST_F(ProgramTest, ARelativeNameIsHandedOverAsTheSecondStartMeantIt)
+{
+    const QString clip = QmMediaFixtures::AudioTone();
+    if (clip.isEmpty())
+        GTEST_SKIP() << "clip cannot be made here";
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/RememberPlayList", "1");
+    }
+    QProcess* first = StartFirst();
+    const QFileInfo info(clip);
+    QProcess* second = Start({ info.fileName() }, info.path());
+    ASSERT_TRUE(second->waitForFinished(15000));
+    Quit(first);
+    EXPECT_EQ(Stored().value("PLAYLIST/0").toString(), info.absoluteFilePath());
 }
 
 TEST_F(ProgramTest, WithMultipleInstancesAllowedEachCopyRunsOnItsOwn)

@@ -1,5 +1,6 @@
 // The window's size around the video, the bars, full screen and snapshots, with real clips.
 #include "app/MainFM.h"
+#include "app/QmHandover.h"
 #include "controls/QmGuard.h"
 #include "controls/QmOSD.h"
 #include "engine/QmBaseMedia.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -21,8 +23,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -145,6 +149,58 @@ TEST_F(ViewTest, FullScreenCoversTheScreenHidesPointerAndBarsAndEscLeaves)
     // Esc in windowed mode does nothing.
     QTest::keyClick(Window->PnlVideo, Qt::Key_Escape);
     EXPECT_FALSE(Window->acFullScreen->isChecked());
+}
+
+TEST_F(ViewTest, InFullScreenTheDockedPlayListShowsAndHidesWithTheBars)
+{
+    Open({ VideoClip(640, 480) });
+    Trigger(Window->acShowPlayList);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->GBPlayList->isVisible(); }, 3000));
+    Trigger(Window->acFullScreen);
+    const QRect screen = Window->screen()->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->geometry() == screen; }, 3000));
+    const int listHeight = Window->GBPlayList->height();
+    const int barsHeight = Window->PnlBars->height();
+
+    QCursor::setPos(screen.center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !Window->PnlBars->isVisible() && !Window->GBPlayList->isVisible(); }, 4000));
+    // Over where the list shows, above the other bars: both come back and stay for the user.
+    const QPoint overTheList(screen.center().x(), screen.bottom() - barsHeight - listHeight / 2);
+    QCursor::setPos(overTheList);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window->PnlBars->isVisible() && Window->GBPlayList->isVisible(); }, 4000));
+    EXPECT_TRUE(Window->GBPlayList->geometry().contains(
+        Window->GBPlayList->parentWidget()->mapFromGlobal(overTheList)));
+    QSignalSpy tick(Window->BarTimer, &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(3000));
+    EXPECT_TRUE(Window->GBPlayList->isVisible());
+}
+
+TEST_F(ViewTest, AHandOverInFullScreenKeepsFullScreenOrLeavesItCleanly)
+{
+    const QString second = VideoClip(320, 240);
+    Open({ VideoClip(640, 480) });
+    Trigger(Window->acFullScreen);
+    const QRect screen = Window->screen()->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->geometry() == screen; }, 3000));
+
+    QmMessageBoxCatcher boxes;
+    EXPECT_TRUE(Window->WMCopyData(HandoverTag, BuildHandoverBlock({ second })));
+    // The window asked for no other size on the way.
+    EXPECT_EQ(Window->geometry(), screen);
+    EXPECT_TRUE(WaitForState(psPlaying));
+    EXPECT_TRUE(Window->acFullScreen->isChecked());
+    EXPECT_FALSE(Window->menuBar()->isVisible());
+    EXPECT_EQ(Window->geometry(), screen);
+
+    // Nothing to show: full screen ends, the window as after Esc.
+    EXPECT_TRUE(Window->WMCopyData(
+        HandoverTag, BuildHandoverBlock({ QStringLiteral("/nonexistent/clip.mp4") })));
+    EXPECT_EQ(boxes.Texts, QStringList { QStringLiteral("Failed to render Graph!") });
+    EXPECT_FALSE(Window->acFullScreen->isChecked());
+    EXPECT_TRUE(Window->menuBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->geometry() != screen; }, 3000));
 }
 
 TEST_F(ViewTest, ASnapshotHoldsWhatThePanelShows)

@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 class PlayListTest : public SettingsFixture {
@@ -159,6 +161,27 @@ TEST_F(PlayListTest, FileErrors)
         List.SaveToFile(uncreatable);
     }).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(uncreatable)));
     EXPECT_FALSE(QFile::exists(uncreatable));
+}
+
+TEST_F(PlayListTest, OnlyPlainFilesOfAPlayListsSizeAreRead)
+{
+    // Sparse: nothing of it is written to disk.
+    const QString huge = Dir.filePath(QStringLiteral("huge.qmp"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(MaxPlayListFileSize + 1));
+    file.close();
+    const QString fifo = Dir.filePath(QStringLiteral("fifo.qmp"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    for (const QString& path : { huge, fifo, Dir.path(), QStringLiteral("/dev/zero") }) {
+        AddFiles(List, { QStringLiteral("/old") });
+        EXPECT_TRUE(ErrorOf([&] {
+            List.LoadFromFile(path);
+        }).startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)))
+            << path.toStdString();
+        EXPECT_EQ(List.Count(), 0);
+    }
 }
 
 } // namespace

@@ -109,30 +109,37 @@ TEST_F(SectionsTest, FiltersReadEveryOtherValueAsAGraphAndSaveTheSectionAnew)
         QVariant(QStringLiteral("2")));
 }
 
-TEST_F(SectionsTest, AnErrorStopsTheLoadOfItsObjectAndOfTheSequence)
+TEST_F(SectionsTest, AnErrorStopsTheLoadOfItsObjectOnlyAndIsReported)
 {
     WriteStore("[PLAYER]\n"
                "AllowMultipleInstances=1\n"
                "OpenFilesInFullScreen=a, b\n"
-               "AlwaysOnTop=1\n");
+               "AlwaysOnTop=1\n"
+               "[PLAYBACK]\nVideoIncStep=10\n"
+               "[SHORTCUTS]\n0=acPlay|Play|16464\n1=acPlay|Play\n2=acStop|Stop|16470\n"
+               "[COLOR_CTRL]\nBrightness=5\n"
+               "[OTHER]\nVolume=73\nLangFile=Deutsch.lng\n"
+               "[PLAYLIST]\n0=/a\n1=/b\n2=/A\nCurrListIndex=1\n"
+               "[FILTERS]\nGRF000=Broken\nVMRType=2\n");
     PlayerSettingsObj->AlwaysOnTop = false;
-    EXPECT_EQ(ErrorOf([] { LoadAllSettings(); }),
-        QStringLiteral("Invalid data type for 'OpenFilesInFullScreen'"));
+    const QStringList errors = LoadAllSettings();
+    ASSERT_EQ(errors.size(), 4) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("Invalid data type for 'OpenFilesInFullScreen'"));
+    EXPECT_EQ(errors[1], QStringLiteral("Invalid property value \"acPlay|Play\"!"));
+    EXPECT_EQ(errors[2], QStringLiteral("Item caled \"/A\" already exist!"));
+    EXPECT_EQ(errors[3], QStringLiteral("Invalid graph format!"));
+    // A broken section keeps what it read before its error; every other section loads.
     EXPECT_TRUE(PlayerSettingsObj->AllowMultipleInstances);
     EXPECT_FALSE(PlayerSettingsObj->AlwaysOnTop);
-    EXPECT_EQ(PlayBackSettingsObj->VideoIncStep, 0) << "not loaded";
-}
-
-TEST_F(SectionsTest, AMalformedListEntryStopsTheSequenceAtItsObject)
-{
-    WriteStore("[PLAYBACK]\nVideoIncStep=10\n"
-               "[SHORTCUTS]\n0=acPlay|Play|16464\n1=acPlay|Play\n"
-               "[COLOR_CTRL]\nBrightness=5\n");
-    EXPECT_EQ(ErrorOf([] { LoadAllSettings(); }),
-        QStringLiteral("Invalid property value \"acPlay|Play\"!"));
-    EXPECT_EQ(PlayBackSettingsObj->VideoIncStep, 10);
     EXPECT_EQ(ShortCuts->Count(), 1);
-    EXPECT_EQ(ColorCtrlSettingsObj->Brightness, 0) << "not loaded";
+    EXPECT_EQ(PlayBackSettingsObj->VideoIncStep, 10);
+    EXPECT_EQ(ColorCtrlSettingsObj->Brightness, 5);
+    EXPECT_EQ(OtherSettingsObj->Volume, 73);
+    EXPECT_EQ(OtherSettingsObj->LangFile, QStringLiteral("Deutsch.lng"));
+    // The fixed values of the list sections are read before their entries.
+    EXPECT_EQ(PlayListStore->Count(), 2);
+    EXPECT_EQ(PlayListStore->CurrListIndex(), 1);
+    EXPECT_EQ(FilterSettingsObj->VMRType, 2);
 }
 
 TEST_F(SectionsTest, SaveAllAndLoadAllRoundTrip)
