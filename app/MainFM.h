@@ -2,7 +2,6 @@
 
 #include "shell/QmDesktopServices.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -86,8 +85,6 @@ public:
     void ApplyAutoZoom(int percent);
     void InitShortCuts();
     void ApplyShortCuts();
-    // Makes action open a dialog. A command whose dialog is not registered stays disabled.
-    void SetDialogOpener(QAction* action, std::function<void()> open);
 
     // State shared by the parts of the shell.
     std::unique_ptr<TQmCustomPlayer> Player;
@@ -312,7 +309,6 @@ private:
     // While the play-list advances on its own: open errors go to AdvanceErrors, not to a box.
     bool FAdvancing = false;
     QPointer<QMessageBox> AdvanceErrors;
-    QHash<QAction*, std::function<void()>> DialogOpeners;
     int PlayListHeight = 72;
     // Wheel rotation not yet turned into volume steps, in eighths of a degree.
     int WheelAngle = 0;

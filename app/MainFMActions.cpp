@@ -311,17 +311,6 @@ void TFMMain::Bind(QAction* action, std::function<void()> handler)
         action, &QAction::triggered, this, [handler = std::move(handler)] { QmGuard(handler); });
 }
 
-void TFMMain::SetDialogOpener(QAction* action, std::function<void()> open)
-{
-    const bool first = !DialogOpeners.contains(action);
-    DialogOpeners.insert(action, std::move(open));
-    if (first)
-        Bind(action, [this, action] {
-            if (const auto opener = DialogOpeners.value(action))
-                opener();
-        });
-}
-
 void TFMMain::InitShortCuts()
 {
     for (const ActionRow& row : ActionTable) {
@@ -370,22 +359,20 @@ void TFMMain::UpdateActions()
     acOpenFile->setEnabled(!itemShown);
     acOpenDVD->setEnabled(!itemShown);
     acClose->setEnabled(itemShown && !acFullScreen->isChecked());
-    acProperties->setEnabled(acClose->isEnabled() && DialogOpeners.contains(acProperties));
+    acProperties->setEnabled(acClose->isEnabled());
     for (QAction* action : { acPlay, acPause, acStop, acMute, acPlayPause })
         action->setEnabled(open);
     SeekBar->setEnabled(open);
     // Full screen can always be left, also when what it showed could not be opened.
     acFullScreen->setEnabled(open || acFullScreen->isChecked());
-    acOptions->setEnabled(!open && DialogOpeners.contains(acOptions));
+    acOptions->setEnabled(!open);
     for (QAction* action : { acVBUp, acVBDown, acSeekFW, acSeekBW })
         action->setEnabled(exists);
     VolumeBar->setEnabled(exists && acMute->isChecked());
     const int selected = LBPlayList->currentRow();
     acPLItemUp->setEnabled(selected > 0);
     acPLItemDown->setEnabled(selected >= 0 && selected < LBPlayList->count() - 1);
-    acColorControl->setEnabled(exists && DialogOpeners.contains(acColorControl));
-    for (QAction* action : { acAbout, acDonate, acWhatsNew })
-        action->setEnabled(DialogOpeners.contains(action));
+    acColorControl->setEnabled(exists);
     const bool dvdPlaying = dynamic_cast<TQmCustomDVDPlayer*>(Player.get()) && state == psPlaying;
     for (QAction* action :
         { acDVD, acDVDPlayNextCapter, acDVDPlayPrevCapter, acDVDPlayTitleMenu, acDVDPlayRootMenu,

@@ -77,14 +77,13 @@ void TFMMain::ColorControlsChanged(
 
 void TFMMain::ConnectDialogCommands()
 {
-    SetDialogOpener(acOptions, [this] { acOptionsExecute(); });
-    SetDialogOpener(acProperties, [this] {
+    Bind(acOptions, [this] { acOptionsExecute(); });
+    Bind(acProperties, [this] {
         if (Player)
             ShowFileProperties(Player->GetGraph());
     });
-    SetDialogOpener(acColorControl, [this] { acColorControlExecute(); });
-    SetDialogOpener(
-        acAbout, [] { ShowAbout(GetVersionText(QCoreApplication::applicationFilePath())); });
-    SetDialogOpener(acDonate, [] { ShowDonate(QStringLiteral("QmPlayer")); });
-    SetDialogOpener(acWhatsNew, [this] { ShowWhatsNew(acWhatsNew->text()); });
+    Bind(acColorControl, [this] { acColorControlExecute(); });
+    Bind(acAbout, [] { ShowAbout(GetVersionText(QCoreApplication::applicationFilePath())); });
+    Bind(acDonate, [] { ShowDonate(QStringLiteral("QmPlayer")); });
+    Bind(acWhatsNew, [this] { ShowWhatsNew(acWhatsNew->text()); });
 }

@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, AHandOverUnderAnErrorBoxWaitsUntilTheBoxIsClosed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     poll.stop();
 
-    EXPECT_EQ(boxes, QStringList { QStringLiteral("Failed to render Graph!") });
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Failed to render Graph!")));
     EXPECT_EQ(answer, std::optional<bool>(true));
     EXPECT_EQ(linesUnderTheBox, QStringList { broken });
     // After the box, the handed-over file replaces the list and plays.

@@ -88,6 +88,10 @@ TEST_F(PlaybackTest, EnablingRulesFollowWhatIsOpen)
         { &TFMMain::acVBUp, false, true, true },
         { &TFMMain::acSeekFW, false, true, true },
         { &TFMMain::acTakeSnapshot, false, true, true },
+        { &TFMMain::acOptions, true, false, false },
+        { &TFMMain::acProperties, false, true, true },
+        { &TFMMain::acColorControl, false, true, true },
+        { &TFMMain::acAbout, true, true, true },
         { &TFMMain::acDVD, false, false, false },
         { &TFMMain::acDVDPlayTitleMenu, false, false, false },
     };
@@ -231,32 +235,6 @@ TEST_F(PlaybackTest, ShortcutsWorkWhileTheListOrTheVideoHasTheFocus)
     EXPECT_EQ(Window->Player->GetState(), psPlaying);
     QTest::keyClick(Window->LBPlayList, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Window->Player->GetState(), psStopped);
-}
-
-TEST_F(PlaybackTest, DialogCommandsStayOffUntilTheirDialogExists)
-{
-    const auto enabled = [&](QAction* action) {
-        Window->UpdateActions();
-        return action->isEnabled();
-    };
-    // Options and properties have no dialog of their own here: their commands stay off.
-    EXPECT_FALSE(enabled(Window->acOptions));
-    EXPECT_TRUE(enabled(Window->acAbout));
-    Open({ QmMediaFixtures::VideoWithAudio() });
-    EXPECT_FALSE(enabled(Window->acProperties));
-    EXPECT_TRUE(enabled(Window->acColorControl));
-
-    // Once a dialog is there, its command follows its own rule.
-    QStringList opened;
-    for (QAction* action : { Window->acOptions, Window->acProperties })
-        Window->SetDialogOpener(action, [&opened, action] { opened << action->objectName(); });
-    EXPECT_TRUE(enabled(Window->acProperties));
-    EXPECT_FALSE(enabled(Window->acOptions));
-    Trigger(Window->acProperties);
-    EXPECT_EQ(opened, QStringList { "acProperties" });
-    Trigger(Window->acClose);
-    EXPECT_TRUE(enabled(Window->acOptions));
-    EXPECT_FALSE(enabled(Window->acProperties));
 }
 
 TEST_F(PlaybackTest, CommandsInOneBurstAfterCloseFindNoPlayerAndDoNothing)

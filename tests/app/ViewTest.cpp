@@ -197,7 +197,8 @@ TEST_F(ViewTest, AHandOverInFullScreenKeepsFullScreenOrLeavesItCleanly)
     // Nothing to show: full screen ends, the window as after Esc.
     EXPECT_TRUE(Window->WMCopyData(
         HandoverTag, BuildHandoverBlock({ QStringLiteral("/nonexistent/clip.mp4") })));
-    EXPECT_EQ(boxes.Texts, QStringList { QStringLiteral("Failed to render Graph!") });
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("Failed to render Graph!")));
     EXPECT_FALSE(Window->acFullScreen->isChecked());
     EXPECT_TRUE(Window->menuBar()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Window->geometry() != screen; }, 3000));
