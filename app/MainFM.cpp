@@ -7,6 +7,7 @@
 #include "controls/QmOSD.h"
 #include "controls/VolumeBar.h"
 #include "engine/QmBaseMedia.h"
+#include "engine/QmVideoOutput.h"
 #include "i18n/LngMgr.h"
 #include "i18n/QmFormat.h"
 #include "i18n/QmLanguageFiles.h"
@@ -110,6 +111,8 @@ void TFMMain::FormCreate()
         FHandedOver = true;
         return;
     }
+    // Decided while the window comes up, once for the whole run.
+    StartVideoOutputChoice(OtherSettingsObj->VideoOutput);
     HandoverServer = new TQmHandoverServer(this);
     HandoverServer->OnReceived
         = [this](std::uint32_t tag, const QByteArray& block) { return WMCopyData(tag, block); };

@@ -1,6 +1,7 @@
 #include "engine/QmGstBuilder.h"
 
 #include "engine/QmEngineLog.h"
+#include "engine/QmVideoOutput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +80,25 @@ bool HasSometimesSource(GstElement* element)
             return true;
     }
     return false;
+}
+
+// What each output needs in front of its sink. X11 images are neither converted nor scaled
+// by the server: the picture is scaled to the window ("size" follows the window, see
+// FitPictureToWindow) and to the display's pixel aspect, with bars where the aspects differ.
+// XVideo and OpenGL scale themselves; videoscale only steps in for a pixel aspect or size the
+// XVideo adaptor does not take.
+QByteArray VideoRendererDescription(TQmVideoOutput output)
+{
+    switch (output) {
+    case voOpenGL:
+        return "videoconvert name=convert ! glimagesink name=sink";
+    case voXVideo:
+        return "videoconvert name=convert ! videoscale name=scale ! xvimagesink name=sink";
+    case voXImage:
+        break;
+    }
+    return "videoconvert name=convert ! videoscale name=scale ! capsfilter name=size "
+           "! ximagesink name=sink";
 }
 
 TQmCapsPtr MediaTypeCaps(TQmStreamKind kind)
@@ -363,13 +383,13 @@ GstElement* TQmGstBuilder::AddRenderer(TQmStreamKind kind)
     // A bin whose converters pass buffers through when the sink takes the decoded format, so
     // a frame is converted at most once on its way to the screen.
     const bool video = kind == skVideo;
-    const char* description = video
-        ? "videoconvert name=convert ! autovideosink name=sink"
-        : "audioconvert name=convert ! audioresample name=resample ! volume name=volume "
-          "! autoaudiosink name=sink";
+    const QByteArray description = video
+        ? VideoRendererDescription(CurrentVideoOutput())
+        : QByteArray("audioconvert name=convert ! audioresample name=resample ! volume "
+                     "name=volume ! autoaudiosink name=sink");
     GError* error = nullptr;
     TQmGstPtr<GstElement> renderer
-        = TakeRef(gst_parse_bin_from_description(description, TRUE, &error));
+        = TakeRef(gst_parse_bin_from_description(description.constData(), TRUE, &error));
     TQmErrorPtr owned(error);
     if (!renderer) {
         qCWarning(lcEngine) << "Renderer cannot be made:" << (error ? error->message : "");

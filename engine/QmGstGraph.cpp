@@ -728,11 +728,30 @@ void TQmGstGraph::AutoShow()
         window->setVisible(true);
 }
 
+void TQmGstGraph::FitPictureToWindow()
+{
+    TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
+    TQmGstPtr<GstElement> size = renderer && GST_IS_BIN(renderer.get())
+        ? FindChild(GST_BIN(renderer.get()), QStringLiteral("size"))
+        : nullptr;
+    if (!size || !FVideoWindow)
+        return;
+    const QSize window = FVideoWindow->size() * FVideoWindow->devicePixelRatio();
+    if (window.width() < 2 || window.height() < 2 || window == FPictureSize)
+        return;
+    FPictureSize = window;
+    // The scaler renegotiates with its next frame.
+    TQmCapsPtr caps(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, window.width(),
+        "height", G_TYPE_INT, window.height(), nullptr));
+    g_object_set(size.get(), "caps", caps.get(), nullptr);
+}
+
 void TQmGstGraph::ExposeVideo()
 {
     TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
     if (!renderer)
         return;
+    FitPictureToWindow();
     TQmGstPtr<GstElement> overlay = GST_IS_VIDEO_OVERLAY(renderer.get())
         ? std::move(renderer)
         : TQmGstPtr<GstElement>(GST_IS_BIN(renderer.get())
@@ -809,8 +828,10 @@ bool TQmGstGraph::get_Visible(bool& visible) const
 bool TQmGstGraph::SetWindowPosition(int left, int top, int width, int height)
 {
     TQmVideoWindow* window = VideoWindow();
-    if (window)
+    if (window) {
         window->setGeometry(left, top, width, height);
+        FitPictureToWindow();
+    }
     return window;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/QmGstPtr.h"
 
 #include <QPointer>
+#include <QSize>
 
 #include <atomic>
 #include <deque>
@@ -128,6 +129,8 @@ private:
     TQmVideoWindow* VideoWindow() const;
     void AutoShow();
     void ExposeVideo();
+    // Where the sink cannot scale, has the pipeline scale the picture to the window's size.
+    void FitPictureToWindow();
     static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer handle);
 
     TQmGstPtr<GstElement> FPipeline;
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<TQmVideoWindow> FVideoWindow;
     std::atomic<guintptr> FWindowHandle { 0 };
     bool FRendered = false;
+    QSize FPictureSize; // device pixels the pipeline scales to; empty for the video's own
 
     std::deque<TEvent> FEvents;
     // Notifications posted for queued events and not yet matched by GetEvent.

@@ -21,6 +21,7 @@ void TOtherSettings::LoadFromRegistry(const QString& key, const QString& section
     WebSite = store.ReadString(section, QStringLiteral("WebSite"), DefaultWebSite);
     EMail = store.ReadString(section, QStringLiteral("EMail"), DefaultEMail);
     DonateURL = store.ReadString(section, QStringLiteral("DonateURL"), DefaultDonateURL);
+    VideoOutput = store.ReadString(section, QStringLiteral("VideoOutput"), QString());
 }
 
 void TOtherSettings::Load() { LoadFromRegistry(RegistryKey, SectionName); }

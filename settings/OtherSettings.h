@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Section "OTHER": volume, language file and the addresses the About and donation windows open.
+// Section "OTHER": volume, language file, the addresses the About and donation windows open,
+// and the video output.
 class TOtherSettings {
 public:
     TOtherSettings(const QString& registryKey, const QString& sectionName);
@@ -29,4 +30,8 @@ public:
     static const QString DefaultWebSite;
     static const QString DefaultEMail;
     static const QString DefaultDonateURL;
+
+    // The video sink forced for every item ("glimagesink", "xvimagesink", "ximagesink"); empty
+    // or "auto" lets the display decide. Read only, like the addresses.
+    QString VideoOutput;
 };
