@@ -1,6 +1,7 @@
 // Showing and hiding the bars, zooming the window to the video, and full screen with its
 // self-hiding pointer and bars.
 #include "app/MainFM.h"
+#include "app/QmAutoZoom.h"
 #include "controls/QmGuard.h"
 #include "controls/Slider.h"
 #include "controls/VolumeBar.h"
@@ -83,6 +84,7 @@ void TFMMain::ApplyAutoZoom(int percent)
             h = PnlVideo->height();
         }
     }
+    const int panelHeight = h;
     // The docked list comes with the splitter line above it.
     if (PlayListDocked())
         h += GBPlayList->height()
@@ -91,6 +93,16 @@ void TFMMain::ApplyAutoZoom(int percent)
         h += PnlBars->sizeHint().height();
     if (menuBar()->isVisible())
         h += menuBar()->sizeHint().height();
+    if (Player && PnlVideo->isVisible()) {
+        // The whole window, frame included, stays on the monitor's available area.
+        const QScreen* monitor = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QSize panel = FitPanelInArea({ w, panelHeight },
+            { frame.width(), h - panelHeight + frame.height() },
+            monitor->availableGeometry().size());
+        w = panel.width();
+        h += panel.height() - panelHeight;
+    }
     resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
     CenterOnScreen();
 

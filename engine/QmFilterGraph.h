@@ -230,7 +230,9 @@ public:
 class IBasicVideo2 {
 public:
     virtual ~IBasicVideo2() = default;
-    // The decoded video's size; fail while the graph has no video renderer.
+    // The decoded video's size as it is shown: an anamorphic picture's width is stretched by
+    // its pixel aspect (720 × 576 at 16:9 is 1024 × 576). Fail while the graph has no video
+    // renderer.
     virtual bool get_VideoWidth(int& width) const = 0;
     virtual bool get_VideoHeight(int& height) const = 0;
 };

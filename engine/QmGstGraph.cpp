@@ -708,7 +708,21 @@ TQmCapsPtr TQmGstGraph::VideoCaps() const
 bool TQmGstGraph::get_VideoWidth(int& width) const
 {
     TQmCapsPtr caps = VideoCaps();
-    return caps && gst_structure_get_int(gst_caps_get_structure(caps.get(), 0), "width", &width);
+    if (!caps)
+        return false;
+    const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+    int stored = 0;
+    if (!gst_structure_get_int(structure, "width", &stored))
+        return false;
+    // Anamorphic video (a 720 × 576 picture of 16:9) is shown wider than it is stored.
+    int parN = 1;
+    int parD = 1;
+    if (!gst_structure_get_fraction(structure, "pixel-aspect-ratio", &parN, &parD) || parN <= 0
+        || parD <= 0)
+        parN = parD = 1;
+    width = static_cast<int>(
+        gst_util_uint64_scale_int_round(static_cast<guint64>(stored), parN, parD));
+    return true;
 }
 
 bool TQmGstGraph::get_VideoHeight(int& height) const

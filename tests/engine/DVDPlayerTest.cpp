@@ -84,7 +84,8 @@ TEST_F(DVDPlayerTest, OpensTheVolumeOfTheItemsFolder)
     EXPECT_EQ(States, std::vector<TQmPlayerState>({ psOpened }));
     EXPECT_TRUE(Errors.isEmpty());
     EXPECT_TRUE(Player->HasVideo());
-    EXPECT_EQ(Player->GetVideoWidth(), 720);
+    // 720 × 480 stored, shown at 4:3.
+    EXPECT_EQ(Player->GetVideoWidth(), 640);
     EXPECT_EQ(Player->GetVideoHeight(), 480);
     EXPECT_EQ(Player->GetTitleCount(), 2);
     EXPECT_EQ(Player->GetChapterCount(1), 4);

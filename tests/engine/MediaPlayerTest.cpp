@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -289,6 +290,70 @@ TEST_F(PlayerTest, FitVideoLetterboxesAcrossTheOwnersWidth)
         EXPECT_EQ(QRect(left, top, width, height), c.Video)
             << c.Panel.width() << "x" << c.Panel.height();
     }
+}
+
+// A clip of that size, 4 seconds at 25 frames per second, MPEG-2 in a program stream as DVDs carry
+// it, its pixels aspect sar ("1" for square).
+QString Mpeg2Clip(const QString& name, const QString& size, const QString& sar)
+{
+    return QmMediaFixtures::Clip(name,
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=%1:rate=25:duration=4,setsar=%2").arg(size, sar),
+            QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
+            QStringLiteral("4"), QStringLiteral("-f"), QStringLiteral("mpeg") });
+}
+
+TEST_F(PlayerTest, AnAnamorphicPictureIsSizedAndLetterboxedByItsDisplayAspect)
+{
+    QM_REQUIRE_DECODER("video/mpeg, mpegversion=2, systemstream=false");
+    QM_REQUIRE_CLIP(clip,
+        Mpeg2Clip(QStringLiteral("anamorphic-720x576-16x9-4s.mpg"), QStringLiteral("720x576"),
+            QStringLiteral("64/45")));
+    QWidget panel;
+    panel.resize(1024, 1024);
+    Player->SetOwnerWindow(panel.winId());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    Player->Open(clip, nullptr);
+    EXPECT_EQ(Player->GetVideoWidth(), 1024);
+    EXPECT_EQ(Player->GetVideoHeight(), 576);
+    EXPECT_DOUBLE_EQ(Player->GetAspectRatio(), 1024.0 / 576);
+    Player->FitVideo();
+    int rect[4] = {};
+    Player->GetVideoRect(rect[0], rect[1], rect[2], rect[3]);
+    EXPECT_EQ(QRect(rect[0], rect[1], rect[2], rect[3]), QRect(0, 224, 1024, 576));
+    Player->Play();
+    ASSERT_TRUE(WaitForEvent(EC_COMPLETE));
+    EXPECT_EQ(Events, std::vector<int> { EC_COMPLETE });
+}
+
+TEST_F(PlayerTest, ThePictureFillsTheVideoWindowWhateverItsSize)
+{
+    QM_REQUIRE_DECODER("video/mpeg, mpegversion=2, systemstream=false");
+    QM_REQUIRE_CLIP(clip,
+        Mpeg2Clip(QStringLiteral("small-320x180-4s.mpg"), QStringLiteral("320x180"),
+            QStringLiteral("1")));
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    panel.setStyleSheet(QStringLiteral("background: black"));
+    panel.setGeometry(0, 0, 960, 540);
+    Player->SetOwnerWindow(panel.winId());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    Player->Open(clip, nullptr);
+    Player->FitVideo();
+    Player->Play();
+    // Three times the clip's size: unscaled, the picture would sit in the middle third, and
+    // the window's edges would stay black.
+    const auto edgesShowThePicture = [&] {
+        const QImage shot = panel.screen()->grabWindow(panel.winId()).toImage();
+        for (const QPoint& p :
+            { QPoint(480, 8), QPoint(950, 8), QPoint(480, 530), QPoint(950, 530) }) {
+            if (qGray(shot.pixel(p)) < 24)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(edgesShowThePicture, Timeout));
 }
 
 TEST_F(PlayerTest, TheVideoWindowLivesInTheOwnerAndPassesThePointerOn)
