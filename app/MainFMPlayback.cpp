@@ -118,14 +118,7 @@ void TFMMain::PlayItem(int index)
 
 std::unique_ptr<TQmCustomPlayer> TFMMain::CreatePlayer(int playerClass)
 {
-    switch (playerClass) {
-    case pcDVD:
-    case pcOverlayDVD:
-    case pcVMRDVD:
-        return std::make_unique<TQmDVDPlayer>(this);
-    default:
-        return std::make_unique<TQmMDAPlayer>(this);
-    }
+    return CreatePlayerOf(static_cast<TQmPlayerClass>(playerClass), this);
 }
 
 void TFMMain::RetirePlayer()

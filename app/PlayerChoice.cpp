@@ -1,6 +1,27 @@
 #include "app/PlayerChoice.h"
 
+#include "engine/QmOverlayMedia.h"
+#include "engine/QmVMRMedia.h"
 #include "settings/QmUserGraph.h"
+
+std::unique_ptr<TQmCustomPlayer> CreatePlayerOf(TQmPlayerClass playerClass, QObject* owner)
+{
+    switch (playerClass) {
+    case pcOverlayMDA:
+        return std::make_unique<TQmOverlayMDAPlayer>(owner);
+    case pcVMRMDA:
+        return std::make_unique<TQmVMRMDAPlayer>(owner);
+    case pcDVD:
+        return std::make_unique<TQmDVDPlayer>(owner);
+    case pcOverlayDVD:
+        return std::make_unique<TQmOverlayDVDPlayer>(owner);
+    case pcVMRDVD:
+        return std::make_unique<TQmVMRDVDPlayer>(owner);
+    case pcMDA:
+        break;
+    }
+    return std::make_unique<TQmMDAPlayer>(owner);
+}
 
 QString FileExtension(const QString& fileName)
 {

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class QObject;
+class TQmCustomPlayer;
+
 class TQmGraphFilterList;
 class TUserGraphList;
 
@@ -20,6 +25,9 @@ struct TQmPlayerChoice {
     // The user graph's filters for the item, or none; owned by the graph list.
     const TQmGraphFilterList* Filters = nullptr;
 };
+
+// A new player of that class, owned by the caller.
+std::unique_ptr<TQmCustomPlayer> CreatePlayerOf(TQmPlayerClass playerClass, QObject* owner);
 
 // The extension of a file name: the text after the last "." of its name part, empty when
 // there is none.

@@ -67,6 +67,12 @@ void TQmDVDPlayer::ReleaseInterfaces()
 
 void TQmDVDPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
 {
+    OpenWith(fileName, filters, nullptr);
+}
+
+void TQmDVDPlayer::OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
+    const std::function<void()>& afterRender)
+{
     try {
         Graph = std::make_unique<TQmDVDGraph>(
             [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
@@ -78,11 +84,26 @@ void TQmDVDPlayer::Open(const QString& fileName, const TQmGraphFilterList* filte
         Graph->RenderMedia(fileName, true);
         AcquireInterfaces();
         SetPlaybackOptions();
+        if (afterRender)
+            afterRender();
     } catch (...) {
         Abandon();
         throw;
     }
     MixerPinConfig = GetMixerPinConfig(Graph->GetGraphBuilder().get());
+    SelectTimeFormat();
+    SetOwnerWindow(OwnerWindow);
+    if (BasicVideo) {
+        int height = 0;
+        int width = 0;
+        VideoHeight = BasicVideo->get_VideoHeight(height) ? height : 0;
+        VideoWidth = BasicVideo->get_VideoWidth(width) ? width : 0;
+    }
+    SetState(psOpened);
+}
+
+void TQmDVDPlayer::SelectTimeFormat()
+{
     if (MediaSeeking) {
         // The DVD times count hours, minutes and seconds; TimeDivisor is the file player's.
         if (MediaSeeking->IsFormatSupported(TIME_FORMAT_FRAME)) {
@@ -101,14 +122,6 @@ void TQmDVDPlayer::Open(const QString& fileName, const TQmGraphFilterList* filte
         }
         Duration = QueryDuration();
     }
-    SetOwnerWindow(OwnerWindow);
-    if (BasicVideo) {
-        int height = 0;
-        int width = 0;
-        VideoHeight = BasicVideo->get_VideoHeight(height) ? height : 0;
-        VideoWidth = BasicVideo->get_VideoWidth(width) ? width : 0;
-    }
-    SetState(psOpened);
 }
 
 void TQmDVDPlayer::SetPlaybackOptions()
@@ -332,17 +345,28 @@ void TQmDVDPlayer::ActivateAtPosition(const QPoint& point)
         DvdControl->ActivateAtPosition(pixel);
 }
 
-bool TQmDVDPlayer::ToVideoPixels(const QPoint& point, QPoint& pixel) const
+bool TQmDVDPlayer::VideoArea(QRect& area) const
 {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    DVD_VideoAttributes video;
-    if (!VideoWindow || !DvdInfo || !VideoWindow->GetWindowPosition(left, top, width, height)
-        || width <= 0 || height <= 0 || !DvdInfo->GetCurrentVideoAttributes(video)
-        || video.AspectX <= 0 || video.AspectY <= 0)
+    if (!VideoWindow || !VideoWindow->GetWindowPosition(left, top, width, height))
         return false;
+    // The points are the video window's own.
+    area = QRect(0, 0, width, height);
+    return true;
+}
+
+bool TQmDVDPlayer::ToVideoPixels(const QPoint& point, QPoint& pixel) const
+{
+    QRect area;
+    DVD_VideoAttributes video;
+    if (!DvdInfo || !VideoArea(area) || area.width() <= 0 || area.height() <= 0
+        || !DvdInfo->GetCurrentVideoAttributes(video) || video.AspectX <= 0 || video.AspectY <= 0)
+        return false;
+    const int width = area.width();
+    const int height = area.height();
     // The video sink shows the picture as large as the window allows at its display aspect,
     // centred between bars.
     const double aspect = static_cast<double>(video.AspectX) / video.AspectY;
@@ -352,8 +376,8 @@ bool TQmDVDPlayer::ToVideoPixels(const QPoint& point, QPoint& pixel) const
         shownHeight = height;
         shownWidth = height * aspect;
     }
-    const double x = (point.x() - (width - shownWidth) / 2) / shownWidth;
-    const double y = (point.y() - (height - shownHeight) / 2) / shownHeight;
+    const double x = (point.x() - area.left() - (width - shownWidth) / 2) / shownWidth;
+    const double y = (point.y() - area.top() - (height - shownHeight) / 2) / shownHeight;
     if (x < 0 || x >= 1 || y < 0 || y >= 1)
         return false;
     pixel = QPoint(static_cast<int>(x * video.SourceResolutionX),

@@ -8,6 +8,8 @@
 #include "engine/QmDVDNavigator.h"
 #include "engine/QmGraphPlayer.h"
 
+#include <QRect>
+
 class TQmDVDPlayer : public TQmGraphPlayer<TQmCustomDVDPlayer> {
 public:
     explicit TQmDVDPlayer(QObject* owner);
@@ -59,12 +61,21 @@ public:
     void ActivateAtPosition(const QPoint& point) override;
 
 protected:
+    // Open, with afterRender run once the graph is rendered and set up, before the rest is
+    // read from it.
+    void OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
+        const std::function<void()>& afterRender);
     // Closed captions off (there is no line-21 decoder), the navigator's options on; the
     // error "Failed to set DVD Playback options" when they cannot be set.
     void SetPlaybackOptions();
+    // Frames where the video has a fixed rate, media time otherwise; then Duration. Needs
+    // MediaSeeking.
+    void SelectTimeFormat();
     void ShowMenu(DVD_MENU_ID menu);
     // The disc's video pixel shown at point of the video window; false off the picture.
     bool ToVideoPixels(const QPoint& point, QPoint& pixel) const;
+    // Where the picture is shown, in the coordinates of the points the player is handed.
+    virtual bool VideoArea(QRect& area) const;
 
     std::shared_ptr<IDvdControl2> DvdControl;
     std::shared_ptr<IDvdInfo2> DvdInfo;

@@ -2,6 +2,7 @@
 
 #include "engine/QmColorMixer.h"
 #include "engine/QmGstPtr.h"
+#include "engine/QmVMRRenderer.h"
 
 #include <QHash>
 
@@ -11,6 +12,7 @@
 const QUuid CLSID_AsyncReader(QStringLiteral("{E436EBB5-524F-11CE-9F53-0020AF0BA770}"));
 const QUuid CLSID_URLReader(QStringLiteral("{E436EBB6-524F-11CE-9F53-0020AF0BA770}"));
 const QUuid CLSID_OverlayMixer(QStringLiteral("{CD8743A1-3736-11D0-9E69-00C04FD7C15B}"));
+const QUuid CLSID_VideoMixingRenderer(QStringLiteral("{B87BEB7B-8D29-423F-AE4D-6582C10175AC}"));
 
 namespace {
 
@@ -25,6 +27,7 @@ const TWellKnown WellKnown[] = {
     { &CLSID_AsyncReader, "filesrc" },
     { &CLSID_URLReader, "giosrc" },
     { &CLSID_OverlayMixer, ColorMixerFactoryName },
+    { &CLSID_VideoMixingRenderer, VideoSinkFactoryName },
 };
 
 } // namespace

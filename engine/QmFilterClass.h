@@ -17,6 +17,8 @@ extern const QUuid CLSID_AsyncReader;
 extern const QUuid CLSID_URLReader;
 // the program's colour mixer (QmColorMixer.h)
 extern const QUuid CLSID_OverlayMixer;
+// the program's windowless video renderer (QmVMRRenderer.h)
+extern const QUuid CLSID_VideoMixingRenderer;
 
 QUuid ClsidOfFactory(const QString& factoryName);
 // The installed element factory the identifier stands for; empty when there is none.

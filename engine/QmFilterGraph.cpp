@@ -6,6 +6,7 @@
 #include "engine/QmGstGraph.h"
 #include "engine/QmGstPtr.h"
 #include "engine/QmPlayerCommon.h"
+#include "engine/QmVMRRenderer.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -139,6 +140,8 @@ bool InitMediaFramework()
         gst_pb_utils_init();
         if (!RegisterColorMixer())
             qCWarning(lcEngine) << "The colour mixer cannot be registered";
+        if (!RegisterVideoSink())
+            qCWarning(lcEngine) << "The windowless video renderer cannot be registered";
         RemoveStaleGraphFiles();
         return true;
     }();

@@ -109,7 +109,7 @@ void TQmGraphPlayer<Kind>::GetVideoRect(int& left, int& top, int& width, int& he
 
 template <typename Kind> void TQmGraphPlayer<Kind>::FitVideo()
 {
-    if (this->State == psClosed || !VideoWindow || !HasVideo())
+    if (this->State == psClosed || !HasVideoOutput() || !HasVideo())
         return;
     const QSize owner = NativeWindowSize(OwnerWindow);
     const int w = owner.width();

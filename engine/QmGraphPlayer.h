@@ -37,6 +37,8 @@ public:
         int brightness, int contrast, int hue, int saturation, int gamma) override;
 
 protected:
+    // Whether the video has somewhere to be placed (FitVideo).
+    virtual bool HasVideoOutput() const { return VideoWindow != nullptr; }
     // What Open leaves behind when it fails: no graph, no interfaces, no notifications.
     void Abandon();
     // Takes the interfaces below from the graph, in order, stopping at the first it lacks; when

@@ -352,7 +352,8 @@ bool TQmGstGraph::Build(const std::function<bool()>& start, const QString& what)
     }
     int width = 0;
     int height = 0;
-    if (!ok || !get_VideoWidth(width) || !get_VideoHeight(height)) {
+    // A renderer that draws no window of its own (the windowless one) gets none.
+    if (!ok || !get_VideoWidth(width) || !get_VideoHeight(height) || !RendererOverlay()) {
         FWindowHandle = 0;
         FVideoWindow.reset();
     } else if (FVideoWindow) {
@@ -760,18 +761,20 @@ void TQmGstGraph::FitPictureToWindow()
     g_object_set(size.get(), "caps", caps.get(), nullptr);
 }
 
-void TQmGstGraph::ExposeVideo()
+TQmGstPtr<GstElement> TQmGstGraph::RendererOverlay() const
 {
     TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
-    if (!renderer)
-        return;
+    if (!renderer || GST_IS_VIDEO_OVERLAY(renderer.get()))
+        return renderer;
+    return TQmGstPtr<GstElement>(GST_IS_BIN(renderer.get())
+            ? gst_bin_get_by_interface(GST_BIN(renderer.get()), GST_TYPE_VIDEO_OVERLAY)
+            : nullptr);
+}
+
+void TQmGstGraph::ExposeVideo()
+{
     FitPictureToWindow();
-    TQmGstPtr<GstElement> overlay = GST_IS_VIDEO_OVERLAY(renderer.get())
-        ? std::move(renderer)
-        : TQmGstPtr<GstElement>(GST_IS_BIN(renderer.get())
-                ? gst_bin_get_by_interface(GST_BIN(renderer.get()), GST_TYPE_VIDEO_OVERLAY)
-                : nullptr);
-    if (overlay)
+    if (TQmGstPtr<GstElement> overlay = RendererOverlay())
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay.get()));
 }
 

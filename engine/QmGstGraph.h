@@ -129,6 +129,8 @@ private:
     TQmVideoWindow* VideoWindow() const;
     void AutoShow();
     void ExposeVideo();
+    // The element of the video renderer that draws into the video window; none without one.
+    TQmGstPtr<GstElement> RendererOverlay() const;
     // Where the sink cannot scale, has the pipeline scale the picture to the window's size.
     void FitPictureToWindow();
     static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer handle);

@@ -38,6 +38,12 @@ void TQmMDAPlayer::ReleaseInterfaces() { ReleaseGraphInterfaces(); }
 
 void TQmMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
 {
+    OpenWith(fileName, filters, nullptr);
+}
+
+void TQmMDAPlayer::OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
+    const std::function<void()>& afterRender)
+{
     try {
         Graph = std::make_unique<TQmMediaGraph>(
             [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
@@ -47,6 +53,8 @@ void TQmMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filte
         }
         AcquireInterfaces();
         Graph->RenderMedia(fileName, true);
+        if (afterRender)
+            afterRender();
     } catch (...) {
         Abandon();
         throw;

@@ -19,6 +19,9 @@ public:
     void Stop() override;
 
 protected:
+    // Open, with afterRender run once the graph is rendered, before the rest is read from it.
+    void OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
+        const std::function<void()>& afterRender);
     // Frames where the video has a fixed rate (TimeDivisor: frames per second), media time
     // otherwise (TimeDivisor 10 000 000). Needs MediaSeeking.
     void SelectTimeFormat();
