@@ -83,10 +83,10 @@ bool HasSometimesSource(GstElement* element)
 }
 
 // What each output needs in front of its sink. X11 images are neither converted nor scaled
-// by the server: the picture is scaled to the window ("size" follows the window, see
-// FitPictureToWindow) and to the display's pixel aspect, with bars where the aspects differ.
-// XVideo and OpenGL scale themselves; videoscale only steps in for a pixel aspect or size the
-// XVideo adaptor does not take.
+// by the server: the picture is scaled to the size of the sink's window (which the sink asks
+// for) and to the display's pixel aspect, with bars where the aspects differ. XVideo and
+// OpenGL scale themselves; videoscale only steps in for a pixel aspect or size the XVideo
+// adaptor does not take.
 QByteArray VideoRendererDescription(TQmVideoOutput output)
 {
     switch (output) {
@@ -97,8 +97,7 @@ QByteArray VideoRendererDescription(TQmVideoOutput output)
     case voXImage:
         break;
     }
-    return "videoconvert name=convert ! videoscale name=scale ! capsfilter name=size "
-           "! ximagesink name=sink";
+    return "videoconvert name=convert ! videoscale name=scale ! ximagesink name=sink";
 }
 
 TQmCapsPtr MediaTypeCaps(TQmStreamKind kind)

@@ -746,19 +746,23 @@ void TQmGstGraph::AutoShow()
 void TQmGstGraph::FitPictureToWindow()
 {
     TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
-    TQmGstPtr<GstElement> size = renderer && GST_IS_BIN(renderer.get())
-        ? FindChild(GST_BIN(renderer.get()), QStringLiteral("size"))
+    TQmGstPtr<GstElement> sink = renderer && GST_IS_BIN(renderer.get())
+        ? FindChild(GST_BIN(renderer.get()), QStringLiteral("sink"))
         : nullptr;
-    if (!size || !FVideoWindow)
+    GstElementFactory* factory = sink ? gst_element_get_factory(sink.get()) : nullptr;
+    if (!factory || !FVideoWindow || g_strcmp0(GST_OBJECT_NAME(factory), "ximagesink") != 0)
         return;
     const QSize window = FVideoWindow->size() * FVideoWindow->devicePixelRatio();
-    if (window.width() < 2 || window.height() < 2 || window == FPictureSize)
+    if (window.width() < 2 || window.height() < 2
+        || (window == FPictureSize && sink.get() == FPictureSink))
         return;
     FPictureSize = window;
-    // The scaler renegotiates with its next frame.
-    TQmCapsPtr caps(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, window.width(),
-        "height", G_TYPE_INT, window.height(), nullptr));
-    g_object_set(size.get(), "caps", caps.get(), nullptr);
+    FPictureSink = sink.get();
+    // The sink prefers its window's size (learnt when it is exposed) but cannot scale: asked
+    // again, the scaler in front of it renegotiates to that size with its next frame.
+    TQmGstPtr<GstPad> input(gst_element_get_static_pad(sink.get(), "sink"));
+    if (input)
+        gst_pad_push_event(input.get(), gst_event_new_reconfigure());
 }
 
 TQmGstPtr<GstElement> TQmGstGraph::RendererOverlay() const
@@ -773,9 +777,9 @@ TQmGstPtr<GstElement> TQmGstGraph::RendererOverlay() const
 
 void TQmGstGraph::ExposeVideo()
 {
-    FitPictureToWindow();
     if (TQmGstPtr<GstElement> overlay = RendererOverlay())
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay.get()));
+    FitPictureToWindow();
 }
 
 bool TQmGstGraph::put_Owner(WId owner)
@@ -845,10 +849,8 @@ bool TQmGstGraph::get_Visible(bool& visible) const
 bool TQmGstGraph::SetWindowPosition(int left, int top, int width, int height)
 {
     TQmVideoWindow* window = VideoWindow();
-    if (window) {
+    if (window)
         window->setGeometry(left, top, width, height);
-        FitPictureToWindow();
-    }
     return window;
 }
 

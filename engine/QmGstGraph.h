@@ -142,7 +142,10 @@ private:
     std::unique_ptr<TQmVideoWindow> FVideoWindow;
     std::atomic<guintptr> FWindowHandle { 0 };
     bool FRendered = false;
-    QSize FPictureSize; // device pixels the pipeline scales to; empty for the video's own
+    // The window size (device pixels) the pipeline last scaled to, and for which sink (only
+    // compared, never used).
+    QSize FPictureSize;
+    const void* FPictureSink = nullptr;
 
     std::deque<TEvent> FEvents;
     // Notifications posted for queued events and not yet matched by GetEvent.
