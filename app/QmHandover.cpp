@@ -169,6 +169,11 @@ void TQmHandoverServer::ReadFrom(QLocalSocket* socket)
     socket->setProperty("qmDone", true);
     if (auto* timer = socket->findChild<QTimer*>(QStringLiteral("ReceiveTimer")))
         timer->stop();
+    // A block known good is answered at once: the sender ends without waiting for the files
+    // to open, and their errors show in this copy.
+    const bool wellFormed = tag == HandoverTag && ParseHandoverBlock(block);
+    if (wellFormed)
+        Answer(socket, true);
 
     // Taking the block may run an event loop (an error box), in which the peer may go away and
     // its socket be deleted.
@@ -180,7 +185,7 @@ void TQmHandoverServer::ReadFrom(QLocalSocket* socket)
     } catch (...) {
         error = std::current_exception();
     }
-    if (guard)
+    if (!wellFormed && guard)
         Answer(guard, taken);
     if (error)
         QmGuard([&] { std::rethrow_exception(error); });

@@ -1,6 +1,5 @@
 #include "app/MainFM.h"
 #include "app/QmQuitSignals.h"
-#include "engine/QmFilterGraph.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -22,7 +21,6 @@ int main(int argc, char** argv)
         QApplication::setApplicationName(QStringLiteral("QmPlayer"));
         QApplication::setWindowIcon(ProgramIcon());
         QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
-        InitMediaFramework();
         CloseWindowsOnQuitSignals();
         TFMMain window(QApplication::arguments().mid(1));
         if (!window.HandedOver()) {

@@ -91,13 +91,13 @@ QByteArray VideoRendererDescription(TQmVideoOutput output)
 {
     switch (output) {
     case voOpenGL:
-        return "videoconvert name=convert ! glimagesink name=sink";
+        return "videoconvert name=convert ! glimagesink name=videosink";
     case voXVideo:
-        return "videoconvert name=convert ! videoscale name=scale ! xvimagesink name=sink";
+        return "videoconvert name=convert ! videoscale name=scale ! xvimagesink name=videosink";
     case voXImage:
         break;
     }
-    return "videoconvert name=convert ! videoscale name=scale ! ximagesink name=sink";
+    return "videoconvert name=convert ! videoscale name=scale ! ximagesink name=videosink";
 }
 
 TQmCapsPtr MediaTypeCaps(TQmStreamKind kind)
@@ -385,7 +385,7 @@ GstElement* TQmGstBuilder::AddRenderer(TQmStreamKind kind)
     const QByteArray description = video
         ? VideoRendererDescription(CurrentVideoOutput())
         : QByteArray("audioconvert name=convert ! audioresample name=resample ! volume "
-                     "name=volume ! autoaudiosink name=sink");
+                     "name=volume ! autoaudiosink name=audiosink");
     GError* error = nullptr;
     TQmGstPtr<GstElement> renderer
         = TakeRef(gst_parse_bin_from_description(description.constData(), TRUE, &error));

@@ -34,6 +34,8 @@ constexpr auto PrerollTimeout = std::chrono::seconds(20);
 constexpr GstClockTime PollInterval = 20 * GST_MSECOND;
 // How long a local file may take to answer a first look before it counts as unreadable.
 constexpr auto ProbeTimeout = std::chrono::seconds(5);
+// Pixels a window may differ from the picture's size and still show it unscaled.
+constexpr int NearlyTheSame = 8;
 
 QString UriOf(const QString& fileName)
 {
@@ -743,26 +745,66 @@ void TQmGstGraph::AutoShow()
         window->setVisible(true);
 }
 
+GstPadProbeReturn TQmGstGraph::PreferPictureSize(GstPad*, GstPadProbeInfo* info, gpointer wanted)
+{
+    // Streaming thread: the scaler asks the sink what it takes; the size we want comes first.
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    const quint64 size = static_cast<std::atomic<quint64>*>(wanted)->load();
+    GstCaps* result = nullptr;
+    if (!(GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_PULL) || !size
+        || GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
+        return GST_PAD_PROBE_OK;
+    gst_query_parse_caps_result(query, &result);
+    if (!result || gst_caps_is_any(result))
+        return GST_PAD_PROBE_OK;
+    GstCaps* preferred = gst_caps_copy(result);
+    for (guint i = 0; i < gst_caps_get_size(preferred); ++i)
+        gst_structure_set(gst_caps_get_structure(preferred, i), "width", G_TYPE_INT,
+            static_cast<int>(size >> 32), "height", G_TYPE_INT, static_cast<int>(size & 0xFFFFFFFF),
+            nullptr);
+    TQmCapsPtr merged(gst_caps_merge(preferred, gst_caps_ref(result)));
+    gst_query_set_caps_result(query, merged.get());
+    return GST_PAD_PROBE_OK;
+}
+
 void TQmGstGraph::FitPictureToWindow()
 {
     TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
     TQmGstPtr<GstElement> sink = renderer && GST_IS_BIN(renderer.get())
-        ? FindChild(GST_BIN(renderer.get()), QStringLiteral("sink"))
+        ? FindChild(GST_BIN(renderer.get()), QStringLiteral("videosink"))
         : nullptr;
     GstElementFactory* factory = sink ? gst_element_get_factory(sink.get()) : nullptr;
     if (!factory || !FVideoWindow || g_strcmp0(GST_OBJECT_NAME(factory), "ximagesink") != 0)
         return;
-    const QSize window = FVideoWindow->size() * FVideoWindow->devicePixelRatio();
-    if (window.width() < 2 || window.height() < 2
-        || (window == FPictureSize && sink.get() == FPictureSink))
-        return;
-    FPictureSize = window;
-    FPictureSink = sink.get();
-    // The sink prefers its window's size (learnt when it is exposed) but cannot scale: asked
-    // again, the scaler in front of it renegotiates to that size with its next frame.
     TQmGstPtr<GstPad> input(gst_element_get_static_pad(sink.get(), "sink"));
-    if (input)
-        gst_pad_push_event(input.get(), gst_event_new_reconfigure());
+    const QSize window = FVideoWindow->size() * FVideoWindow->devicePixelRatio();
+    int width = 0;
+    int height = 0;
+    if (!input || window.width() < 2 || window.height() < 2 || !get_VideoWidth(width)
+        || !get_VideoHeight(height))
+        return;
+    if (FPictureSink != sink.get()) {
+        // The sink would take its window's size whenever the stream renegotiates; the probe
+        // has it take the size we choose.
+        FPictureSink = sink.get();
+        FPictureWanted = 0;
+        gst_pad_add_probe(input.get(),
+            static_cast<GstPadProbeType>(
+                GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PULL),
+            PreferPictureSize, &FPictureWanted, nullptr);
+    }
+    // A window a few pixels off the picture's display size (a zoom of 100 % with the panel's
+    // border) shows it unscaled, centred: scaling every frame by less than a percent costs a
+    // full pass over it for nothing to see.
+    const bool near = std::abs(window.width() - width) <= NearlyTheSame
+        && std::abs(window.height() - height) <= NearlyTheSame;
+    const QSize picture = near ? QSize(width, height) : window;
+    const quint64 wanted
+        = (static_cast<quint64>(picture.width()) << 32) | static_cast<quint64>(picture.height());
+    if (FPictureWanted.exchange(wanted) == wanted)
+        return;
+    // The scaler renegotiates with its next frame.
+    gst_pad_push_event(input.get(), gst_event_new_reconfigure());
 }
 
 TQmGstPtr<GstElement> TQmGstGraph::RendererOverlay() const

@@ -133,6 +133,7 @@ private:
     TQmGstPtr<GstElement> RendererOverlay() const;
     // Where the sink cannot scale, has the pipeline scale the picture to the window's size.
     void FitPictureToWindow();
+    static GstPadProbeReturn PreferPictureSize(GstPad* pad, GstPadProbeInfo* info, gpointer wanted);
     static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer handle);
 
     TQmGstPtr<GstElement> FPipeline;
@@ -142,9 +143,10 @@ private:
     std::unique_ptr<TQmVideoWindow> FVideoWindow;
     std::atomic<guintptr> FWindowHandle { 0 };
     bool FRendered = false;
-    // The window size (device pixels) the pipeline last scaled to, and for which sink (only
-    // compared, never used).
-    QSize FPictureSize;
+    // The picture size (device pixels, width << 32 | height) the scaler is to give the sink
+    // that cannot scale, read by a probe on the sink's input; 0 before there is one. For which
+    // sink (only compared, never used).
+    std::atomic<quint64> FPictureWanted { 0 };
     const void* FPictureSink = nullptr;
 
     std::deque<TEvent> FEvents;

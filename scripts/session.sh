@@ -1,6 +1,7 @@
 # Sourced by the scripts: starts a private desktop session for the player and its tests
 # (an X server, a session D-Bus and a PulseAudio daemon with a null sink) and stops it again.
 #   qm_session_start   exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, XDG_RUNTIME_DIR
+#                      (QM_SCREEN sets the screen, WIDTHxHEIGHTxDEPTH; 1280x1024x24 unless set)
 #   qm_session_stop    ends what qm_session_start started
 
 qm_session_start() {
@@ -11,7 +12,7 @@ qm_session_start() {
 
     local n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$QM_SESSION_DIR/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${QM_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >"$QM_SESSION_DIR/xvfb.log" 2>&1 &
     QM_XVFB_PID=$!
     export DISPLAY=":$n"
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
