@@ -198,8 +198,9 @@ TEST_P(RendererPlayersTest, UserEntriesNamedAsTheRendererAreLeftOutInVMRModeOnly
     const bool kept = GetParam() == mOverlay;
     EXPECT_EQ(FactoryOf(Filter("video renderer")), kept ? "fakevideosink" : QString());
     EXPECT_EQ(FactoryOf(Filter("Video Mixing Renderer 9")), kept ? "fakevideosink" : QString());
-    if (!kept)
+    if (!kept) {
         EXPECT_EQ(FactoryOf(Filter("Video Renderer")), QLatin1String(VideoSinkFactoryName));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererPlayersTest, testing::Values(mOverlay, mVMR),
