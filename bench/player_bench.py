@@ -145,11 +145,16 @@ def main():
         subprocess.run([args.program, first_path], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
         times.append((time.monotonic() - start) * 1000)
-    first.send_signal(signal.SIGTERM)
-    first.wait(30)
     times.sort()
     print("hand-over: second start -> gone, median of 5: %.0f ms (min %.0f, max %.0f)" % (
-        times[2], times[0], times[-1]))
+        times[2], times[0], times[-1]), flush=True)
+    first.send_signal(signal.SIGTERM)
+    try:
+        first.wait(30)
+    except subprocess.TimeoutExpired:
+        print("  (the first copy did not end on SIGTERM: killed)", file=sys.stderr)
+        first.kill()
+        first.wait()
 
 
 if __name__ == "__main__":
