@@ -2,15 +2,22 @@
 
 #include "engine/QmEngineLog.h"
 
+#include <QDataStream>
 #include <QFile>
+#include <QtEndian>
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +27,12 @@ struct TReaderClose {
 struct TIfoClose {
     void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
 };
+struct TFileClose {
+    void operator()(dvd_file_t* file) const { DVDCloseFile(file); }
+};
 using TReaderPtr = std::unique_ptr<dvd_reader_t, TReaderClose>;
 using TIfoPtr = std::unique_ptr<ifo_handle_t, TIfoClose>;
+using TFilePtr = std::unique_ptr<dvd_file_t, TFileClose>;
 
 // libdvdread reports ordinary things as errors (a folder is no device, no decryption library
 // is installed): its messages are details for the log only.
@@ -30,6 +41,39 @@ void LogReader(void*, dvd_logger_level_t, const char* format, va_list args)
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     qCDebug(lcEngine) << "libdvdread:" << text;
+}
+
+// Whether every table the information file (or its backup) of title set number titleSet (0: the
+// manager) points to begins inside that file. libdvdread 6.1 frees a table whose header lies
+// past the end of its file and frees it again when the file is closed, so a truncated or
+// damaged IFO must never reach ifoOpen. A backup file that is not there is no damage.
+bool TablesInsideFile(dvd_reader_t* reader, int titleSet, dvd_read_domain_t domain)
+{
+    const TFilePtr file(DVDOpenFile(reader, titleSet, domain));
+    if (!file)
+        return domain == DVD_READ_INFO_BACKUP_FILE;
+    const ssize_t blocks = DVDFileSize(file.get());
+    // The management table: sector numbers (big-endian, from the start of the file) of the
+    // manager's tables at 0xC4-0xDC, of a title set's at 0xC8-0xE4.
+    unsigned char mat[0xE8];
+    if (blocks < 1 || DVDReadBytes(file.get(), mat, sizeof mat) != sizeof mat)
+        return false;
+    const int first = titleSet == 0 ? 0xC4 : 0xC8;
+    const int last = titleSet == 0 ? 0xDC : 0xE4;
+    for (int offset = first; offset <= last; offset += 4) {
+        if (qFromBigEndian<quint32>(mat + offset) >= static_cast<quint64>(blocks))
+            return false;
+    }
+    return true;
+}
+
+// The information file of title set titleSet, when it and its backup are whole enough to read.
+TIfoPtr OpenIfo(dvd_reader_t* reader, int titleSet)
+{
+    if (!TablesInsideFile(reader, titleSet, DVD_READ_INFO_FILE)
+        || !TablesInsideFile(reader, titleSet, DVD_READ_INFO_BACKUP_FILE))
+        return nullptr;
+    return TIfoPtr(ifoOpen(reader, titleSet));
 }
 
 int FromBcd(uint8_t value) { return (value >> 4) * 10 + (value & 0x0f); }
@@ -138,18 +182,41 @@ int AvailableStreams(const QList<TQmDVDStream>& streams)
     return 0;
 }
 
-bool TQmDVDVolume::Read(const QString& path)
+// How the child hands the titles over. Outside the unnamed namespace, where the container
+// operators find them.
+static QDataStream& operator<<(QDataStream& stream, const TQmDVDStream& s)
 {
-    Titles.clear();
-    const dvd_logger_cb logger { LogReader };
-    TReaderPtr reader(DVDOpen2(nullptr, &logger, QFile::encodeName(path).constData()));
+    return stream << s.Language << s.Present;
+}
+static QDataStream& operator>>(QDataStream& stream, TQmDVDStream& s)
+{
+    return stream >> s.Language >> s.Present;
+}
+static QDataStream& operator<<(QDataStream& stream, const TQmDVDTitle& t)
+{
+    return stream << t.ChapterStarts << t.Length << t.Angles << t.AudioStreams
+                  << t.SubpictureStreams;
+}
+static QDataStream& operator>>(QDataStream& stream, TQmDVDTitle& t)
+{
+    return stream >> t.ChapterStarts >> t.Length >> t.Angles >> t.AudioStreams
+        >> t.SubpictureStreams;
+}
+
+namespace {
+
+void LogNothing(void*, dvd_logger_level_t, const char*, va_list) { }
+
+bool ReadVolume(const QByteArray& path, QList<TQmDVDTitle>& titles, const dvd_logger_cb& logger)
+{
+    titles.clear();
+    TReaderPtr reader(DVDOpen2(nullptr, &logger, path.constData()));
     if (!reader)
         return false;
-    TIfoPtr manager(ifoOpen(reader.get(), 0));
+    TIfoPtr manager = OpenIfo(reader.get(), 0);
     if (!manager || !manager->tt_srpt)
         return false;
 
-    QList<TQmDVDTitle> titles;
     std::vector<TIfoPtr> titleSets(manager->vmgi_mat->vmg_nr_of_title_sets + 1);
     const tt_srpt_t* table = manager->tt_srpt;
     for (int t = 0; t < table->nr_of_srpts; ++t) {
@@ -158,14 +225,107 @@ bool TQmDVDVolume::Read(const QString& path)
             return false;
         TIfoPtr& vts = titleSets[info.title_set_nr];
         if (!vts)
-            vts.reset(ifoOpen(reader.get(), info.title_set_nr));
+            vts = OpenIfo(reader.get(), info.title_set_nr);
         TQmDVDTitle title;
         title.Angles = info.nr_of_angles;
         if (!vts || !vts->vtsi_mat || !ReadTitle(vts.get(), info.vts_ttn, title)) {
-            qCWarning(lcEngine) << "DVD title" << t + 1 << "of" << path << "cannot be read";
+            titles.clear();
             return false;
         }
         titles << title;
+    }
+    // The navigator opens the title sets no title names when a menu leads there: they are
+    // opened once here too, so a damaged one shows in the child that reads the volume.
+    for (std::size_t set = 1; set < titleSets.size(); ++set) {
+        if (!titleSets[set])
+            OpenIfo(reader.get(), static_cast<int>(set));
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QByteArray ReadAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
+} // namespace
+
+bool ReadDVDVolumeHere(const QString& path, QList<TQmDVDTitle>& titles)
+{
+    const dvd_logger_cb logger { LogReader };
+    return ReadVolume(QFile::encodeName(path), titles, logger);
+}
+
+bool TQmDVDVolume::Read(const QString& path)
+{
+    // libdvdread crashes on some damaged IFO files (double frees and null pointers on its error
+    // paths). The volume is read in a child process, so such a disc is refused instead of
+    // taking the player down; the navigator later runs the same code on the same files only
+    // for a volume that came through here.
+    Titles.clear();
+    Damaged = false;
+    const QByteArray encodedPath = QFile::encodeName(path);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child of a threaded process: only this reader and the pipe (no logging, whose
+        // locks another thread may have held), then _exit.
+        close(pipeFds[0]);
+        const dvd_logger_cb logger { LogNothing };
+        QList<TQmDVDTitle> titles;
+        QByteArray reply;
+        QDataStream stream(&reply, QIODevice::WriteOnly);
+        stream << ReadVolume(encodedPath, titles, logger) << titles;
+        _exit(WriteAll(pipeFds[1], reply) ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    if (child < 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    const QByteArray reply = ReadAll(pipeFds[0]);
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // A crash, or a sanitizer's report of one, ends the child with another status.
+        Damaged = true;
+        qCWarning(lcEngine) << "reading the DVD volume" << path << "failed:"
+                            << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "no reply");
+        return false;
+    }
+    QDataStream stream(reply);
+    bool read = false;
+    QList<TQmDVDTitle> titles;
+    stream >> read >> titles;
+    if (stream.status() != QDataStream::Ok || !read) {
+        qCWarning(lcEngine) << path << "holds no readable DVD-Video titles";
+        return false;
     }
     Titles = titles;
     return true;

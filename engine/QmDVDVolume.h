@@ -32,8 +32,16 @@ class TQmDVDVolume {
 public:
     // Reads the volume at path: the folder that holds VIDEO_TS, the VIDEO_TS folder itself, a
     // disc image or a device. False, with Titles empty, when that is no readable DVD-Video
-    // volume.
+    // volume, also when its files are damaged in a way that crashes libdvdread: the reading
+    // runs in a child process, and the call blocks until that is done.
     bool Read(const QString& path);
 
     QList<TQmDVDTitle> Titles;
+    // Set by Read when the child that read the volume did not end cleanly: its files crashed
+    // the reader.
+    bool Damaged = false;
 };
+
+// What Read does, in the calling process: for a volume Read has accepted (libdvdread may crash
+// on others). Also opens every title set once. False, with titles empty, for no readable volume.
+bool ReadDVDVolumeHere(const QString& path, QList<TQmDVDTitle>& titles);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,4 +80,47 @@ TEST(DVDVolumeTest, FoldersWithoutAValidVideoTsAreRefused)
         EXPECT_FALSE(volume.Read(path)) << path.toStdString();
         EXPECT_TRUE(volume.Titles.isEmpty());
     }
+}
+
+// Damaged copies of the test disc that crash libdvdread 6.1 when it opens them: a manager file
+// cut short (its title table lies past the end: a double free) and a menu table that claims
+// 192 language units where the disc has one (a null pointer read). The player refuses them
+// and lives on.
+TEST(DVDVolumeTest, DamagedInformationFilesAreRefusedWithoutACrash)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    struct TCase {
+        const char* Name;
+        std::function<void(QByteArray&)> Damage;
+    };
+    const TCase cases[] = {
+        { "cut short", [](QByteArray& ifo) { ifo.truncate(2048); } },
+        { "menu table",
+            [](QByteArray& ifo) {
+                ifo[0x1001] = char(192);
+                ifo[0x100f] = 0;
+            } },
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir copy;
+        const QString videoTs = copy.path() + QStringLiteral("/VIDEO_TS");
+        QDir().mkpath(videoTs);
+        for (const char* name : { "VIDEO_TS.IFO", "VTS_01_0.IFO" }) {
+            QFile source(folder + QStringLiteral("/VIDEO_TS/") + QLatin1String(name));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            QByteArray bytes = source.readAll();
+            if (QLatin1String(name) == QLatin1String("VIDEO_TS.IFO"))
+                c.Damage(bytes);
+            QFile target(videoTs + u'/' + QLatin1String(name));
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+            target.write(bytes);
+        }
+        TQmDVDVolume volume;
+        EXPECT_FALSE(volume.Read(copy.path())) << c.Name;
+        EXPECT_TRUE(volume.Titles.isEmpty()) << c.Name;
+    }
+    TQmDVDVolume volume;
+    EXPECT_TRUE(volume.Read(folder));
+    EXPECT_FALSE(volume.Damaged);
+    EXPECT_EQ(volume.Titles.size(), 2);
 }

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the parsers into build-fuzz/ (clang, ASan + UBSan) and runs
+# each for a while.
+#
+#   scripts/fuzz.sh [seconds] [target…]     each target for that long (default 60 s)
+#   scripts/fuzz.sh --runs N [target…]      each target for N executions
+#
+# The corpus of a target grows in build-fuzz/corpus/<target>, seeded from fuzz/corpus/<target>
+# and, for the hand-over block and the DVD reader, from seeds made here. A crash, leak, timeout
+# or broken property leaves its input in build-fuzz/artifacts/ and fails the script.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+limit=(-max_total_time=60)
+if [ "${1:-}" = --runs ]; then
+  limit=(-runs="$2")
+  shift 2
+elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
+  limit=(-max_total_time="$1")
+  shift
+fi
+all=(ShortCutTextFuzz UserGraphTextFuzz PlayListFileFuzz SettingsFileFuzz LanguageFileFuzz
+  HandoverBlockFuzz DVDVolumeFuzz)
+targets=("$@")
+((${#targets[@]})) || targets=("${all[@]}")
+
+build=build-fuzz
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQM_FUZZ=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" --target qm_fuzz
+
+seeds="$root/$build/seeds"
+mkdir -p "$seeds/HandoverBlockFuzz" "$seeds/DVDVolumeFuzz"
+# Hand-over blocks hold 0 bytes, so they are made here rather than kept in git.
+printf '/home/user/clip.avi\0\0' >"$seeds/HandoverBlockFuzz/one"
+printf '/a b/\xc3\xa9t\xc3\xa9.mkv\0relative.mp3\0/media/dvd/VIDEO_TS/VIDEO_TS.IFO\0\0' \
+  >"$seeds/HandoverBlockFuzz/three"
+printf '\0' >"$seeds/HandoverBlockFuzz/empty"
+printf '/no/end\0' >"$seeds/HandoverBlockFuzz/unterminated"
+printf '\xff\xfe\0\0trailing' >"$seeds/HandoverBlockFuzz/invalid-utf8"
+# DVD seeds: the information files of the test disc, whole and cut short.
+if [ ! -s "$seeds/DVDVolumeFuzz/disc" ]; then
+  disc="$(mktemp -d)"
+  sh tests/engine/make-test-dvd.sh "$disc/dvd" >/dev/null
+  python3 - "$disc/dvd/VIDEO_TS" "$seeds/DVDVolumeFuzz" <<'PY'
+import struct, sys
+folder, out = sys.argv[1], sys.argv[2]
+vmg = open(folder + "/VIDEO_TS.IFO", "rb").read()
+vts = open(folder + "/VTS_01_0.IFO", "rb").read()
+def seed(name, a, b):
+    open(out + "/" + name, "wb").write(struct.pack("<I", len(a)) + a + b)
+seed("disc", vmg, vts)
+seed("short-vmg", vmg[:2048], vts)
+seed("short-vts", vmg, vts[:4096])
+PY
+  rm -rf "$disc"
+fi
+
+declare -A maxlen=([DVDVolumeFuzz]=65536 [SettingsFileFuzz]=16384 [LanguageFileFuzz]=16384
+  [PlayListFileFuzz]=16384)
+# libdvdread asks for absurd sizes on damaged files and copes when it gets none, as glibc gives.
+declare -A extra=([DVDVolumeFuzz]="-malloc_limit_mb=8192")
+declare -A asan=([DVDVolumeFuzz]=":allocator_may_return_null=1")
+declare -A dict=([ShortCutTextFuzz]=TextForm [UserGraphTextFuzz]=TextForm
+  [SettingsFileFuzz]=SettingsFileFuzz [LanguageFileFuzz]=LanguageFileFuzz)
+
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions="$root/fuzz/lsan.supp":print_suppressions=0
+failed=()
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  artifacts="$build/artifacts/$t"
+  mkdir -p "$corpus" "$artifacts"
+  options=("${limit[@]}" -max_len="${maxlen[$t]:-4096}" -timeout=10 -rss_limit_mb=2048
+    -print_final_stats=1 -artifact_prefix="$artifacts/")
+  [ -n "${dict[$t]:-}" ] && options+=(-dict="fuzz/dict/${dict[$t]}.dict")
+  [ -n "${extra[$t]:-}" ] && options+=(${extra[$t]})
+  sources=()
+  for d in "fuzz/corpus/$t" "$seeds/$t"; do [ -d "$d" ] && sources+=("$d"); done
+  echo "== fuzz $t"
+  log="$build/$t.log"
+  if ASAN_OPTIONS="detect_leaks=1${asan[$t]:-}" "$build/fuzz/$t" "${options[@]}" "$corpus" "${sources[@]}" >"$log" 2>&1; then
+    grep -E '^stat::number_of_executed_units|^Done ' "$log" | tr '\n' ' '
+    echo
+  else
+    tail -n 60 "$log"
+    failed+=("$t")
+  fi
+done
+if ((${#failed[@]})); then
+  echo "fuzz: failed: ${failed[*]} (inputs in $build/artifacts)" >&2
+  exit 1
+fi
