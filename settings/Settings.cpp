@@ -11,6 +11,7 @@
 #include "settings/ShortCutSettings.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 
 #include <algorithm>
@@ -66,6 +67,20 @@ bool NumericAwareLess(const QString& a, const QString& b)
     return a < b;
 }
 
+TQmRegIniBatch* OpenBatch = nullptr;
+
+// Qt's settings writer locks the file with "<file>.lock" while it writes. A process killed
+// between making that lock and writing its process number into it leaves an empty lock, which
+// Qt takes for live until it is 30 s old: the next save would hang that long. A save takes
+// milliseconds, so an empty lock older than 2 s is stale and is removed here first.
+void RemoveStaleLock(const QString& settingsFile)
+{
+    QLockFile lock(settingsFile + QStringLiteral(".lock"));
+    lock.setStaleLockTime(2000);
+    if (lock.tryLock(3000))
+        lock.unlock();
+}
+
 } // namespace
 
 TQmRegIniFile::TQmRegIniFile(const QString& key)
@@ -80,12 +95,18 @@ TQmRegIniFile::TQmRegIniFile(const QString& key)
     const QString application = parts.value(1);
     for (qsizetype i = 2; i < parts.size(); ++i)
         FGroupPrefix += parts[i] + u'/';
-    FSettings = std::make_unique<QSettings>(organisation, application);
+    if (OpenBatch && OpenBatch->FStore.FKey == key) {
+        FBatch = OpenBatch;
+        FSettings = OpenBatch->FStore.FSettings;
+        return;
+    }
+    FOwnSettings = std::make_unique<QSettings>(organisation, application);
     // A file with syntax errors is read as far as it goes and is rewritten whole by the next
     // save, but QSettings keeps the first error it met, which would hide a later failure to
     // write. A second object on the same, already parsed file starts with a clean status.
-    if (FSettings->status() == QSettings::FormatError)
-        FSettings = std::make_unique<QSettings>(organisation, application);
+    if (FOwnSettings->status() == QSettings::FormatError)
+        FOwnSettings = std::make_unique<QSettings>(organisation, application);
+    FSettings = FOwnSettings.get();
 }
 
 TQmRegIniFile::~TQmRegIniFile() = default;
@@ -202,12 +223,29 @@ bool IsWholeSettingsFile(const QString& path, qsizetype values)
 
 void TQmRegIniFile::UpdateFile()
 {
+    if (!FBatch) {
+        Sync();
+        return;
+    }
+    TQmRegIniFile& gathered = FBatch->FStore;
+    if (FChanged && !gathered.FChanged) {
+        gathered.FChanged = true;
+        gathered.FFirstChangeCreatesKey = FFirstChangeCreatesKey;
+        gathered.FFirstChangeSection = FFirstChangeSection;
+        gathered.FFirstChangeIdent = FFirstChangeIdent;
+    }
+}
+
+void TQmRegIniFile::Sync()
+{
     // Qt's settings writer can report success for a file that a full disk cut short (an error
     // in its last buffered write is lost), so the previous file is kept under a second name
     // until the new one has been seen whole.
     const QString path = FSettings->fileName();
     const QString previous = path + QStringLiteral(".previous");
     QFile::remove(previous);
+    if (FChanged)
+        RemoveStaleLock(path);
     const bool kept = QFile::exists(path)
         && (::link(QFile::encodeName(path).constData(), QFile::encodeName(previous).constData())
                 == 0
@@ -231,6 +269,21 @@ void TQmRegIniFile::UpdateFile()
     }
     RaiseTranslated(QStringLiteral("SRegSetDataFailed"),
         QStringLiteral("Failed to set data for '%s'"), { FFirstChangeIdent });
+}
+
+TQmRegIniBatch::TQmRegIniBatch(const QString& key)
+    : FStore(key)
+{
+    Q_ASSERT(!OpenBatch);
+    OpenBatch = this;
+}
+
+TQmRegIniBatch::~TQmRegIniBatch() { OpenBatch = nullptr; }
+
+void TQmRegIniBatch::Commit()
+{
+    OpenBatch = nullptr;
+    FStore.Sync();
 }
 
 QStringList SplitDelimitedText(const QString& text, QChar separator)
@@ -307,6 +360,7 @@ QStringList LoadAllSettings()
 
 void SaveAllSettings()
 {
+    TQmRegIniBatch batch(QmRegistryKey);
     PlayerSettingsObj->Save();
     PlayBackSettingsObj->Save();
     ShortCuts->Save();
@@ -314,4 +368,5 @@ void SaveAllSettings()
     OtherSettingsObj->Save();
     PlayListStore->Save();
     FilterSettingsObj->Save();
+    batch.Commit();
 }

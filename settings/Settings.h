@@ -27,7 +27,9 @@ inline const QString QmRegistryKey = QStringLiteral("Software\\Tarnwick\\QmPlaye
 // Writes are collected and go to the file in UpdateFile, which replaces the file as a whole
 // (write to a temporary file, then rename) and checks that the new file is whole: when either
 // fails, the previous file stays or is put back.
-// Each load or save makes its own store and frees it.
+// Each load or save makes its own store and frees it; while a TQmRegIniBatch of the same key is
+// open, the stores share its changes and the batch writes the file.
+class TQmRegIniBatch;
 class TQmRegIniFile {
 public:
     explicit TQmRegIniFile(const QString& key);
@@ -53,17 +55,44 @@ public:
     void UpdateFile();
 
 private:
+    friend class TQmRegIniBatch;
     QString Group(const QString& section) const;
     std::optional<QString> ReadText(const QString& section, const QString& ident);
     void NoteChange(const QString& section, const QString& ident);
+    // Writes the file; raises the error of the first change when that fails.
+    void Sync();
 
-    std::unique_ptr<QSettings> FSettings;
+    std::unique_ptr<QSettings> FOwnSettings;
+    // FOwnSettings, or the open batch's.
+    QSettings* FSettings = nullptr;
+    TQmRegIniBatch* FBatch = nullptr;
     QString FKey;
     QString FGroupPrefix;
     bool FChanged = false;
     bool FFirstChangeCreatesKey = false;
     QString FFirstChangeSection;
     QString FFirstChangeIdent;
+};
+
+// Gathers the saves of several sections into one write of the settings file, so a crash or a
+// kill in the middle leaves the old file or the new one, never some sections saved and others
+// not. Stores of the same key made while it is open (on its thread) write into it, and their
+// UpdateFile writes nothing. One open batch at a time.
+class TQmRegIniBatch {
+public:
+    explicit TQmRegIniBatch(const QString& key);
+    // Without Commit, what was gathered is written by the settings object as it goes.
+    ~TQmRegIniBatch();
+    TQmRegIniBatch(const TQmRegIniBatch&) = delete;
+    TQmRegIniBatch& operator=(const TQmRegIniBatch&) = delete;
+
+    // Writes the file; raises the error of the first change, as UpdateFile does.
+    void Commit();
+
+private:
+    friend class TQmRegIniFile;
+    // Holds the shared settings object and the first change of all the stores.
+    TQmRegIniFile FStore;
 };
 
 // Splits text into fields at separator, the way a string list takes text: every separator and
@@ -88,5 +117,6 @@ void FreeSettingsObjects();
 // only (entries read before it stay), and the others still load. The messages of the errors,
 // in load order; empty when all loaded.
 QStringList LoadAllSettings();
-// Save of the seven in the same order; the first error stops the sequence and propagates.
+// Save of the seven in the same order, written to the file at once at the end; the first error
+// stops the sequence and propagates.
 void SaveAllSettings();
