@@ -17,6 +17,7 @@ packages=(
   pulseaudio pulseaudio-utils dbus dbus-x11
   qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang-14 libclang-rt-14-dev llvm-14 python3
   time
 )
 

@@ -1,17 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds QmPlayer and runs every test inside a private session
-# (X server, D-Bus, PulseAudio with a null sink). Extra arguments go to ctest.
+# (X server, D-Bus, PulseAudio with a null sink), then each fuzz target for a few seconds.
+# Extra arguments go to ctest.
+#
+#   scripts/test.sh --sanitize [labels]   builds into build-asan with ASan + UBSan and runs the
+#                                         suites of the given folders (a ctest label regex;
+#                                         default: all but the window tests of app)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/setup.sh
+
+# shellcheck source=scripts/session.sh
+source scripts/session.sh
+
+if [ "${1:-}" = --sanitize ]; then
+  shift
+  labels=(-LE '^app$')
+  if (($#)); then
+    labels=(-L "$1")
+    shift
+  fi
+  cmake -S . -B build-asan -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-asan
+  # Any finding ends the test that made it. Leaks of the libraries' own process-wide state are
+  # suppressed by name in tests/lsan.supp; none of ours are.
+  export ASAN_OPTIONS=detect_leaks=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
+  qm_session_start
+  trap qm_session_stop EXIT
+  echo "== tests under ASan + UBSan"
+  # A test may miss a playback deadline under the sanitizers' load and get a second run, but a
+  # finding in any run fails the whole.
+  ctest --test-dir build-asan --output-on-failure --timeout 600 -j2 --repeat until-pass:2 \
+    "${labels[@]}" "$@"
+  if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' \
+    build-asan/Testing/Temporary/LastTest.log; then
+    echo "sanitizers: findings above" >&2
+    exit 1
+  fi
+  exit
+fi
+
 scripts/build.sh
 
 echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
-# shellcheck source=scripts/session.sh
-source scripts/session.sh
 qm_session_start
 trap qm_session_stop EXIT
 
@@ -21,25 +57,27 @@ echo "== tests"
 # so a flaky test is seen rather than hidden.
 failed_log=build/Testing/Temporary/LastTestsFailed.log
 failed_names() { [ -f "$failed_log" ] && cut -d: -f2- "$failed_log" | sort || true; }
-if ctest --test-dir build --output-on-failure --timeout 300 -j2 "$@"; then
-    exit 0
-fi
-first="$(failed_names)"
-echo "== second run of the tests that failed"
 status=0
-ctest --test-dir build --output-on-failure --timeout 300 -j1 --rerun-failed "$@" || status=$?
-again=""
-[ "$status" -ne 0 ] && again="$(failed_names)"
-flaky="$(comm -23 <(printf '%s\n' "$first") <(printf '%s\n' "$again") | sed '/^$/d')"
-if [ -n "$flaky" ]; then
-    echo
-    echo "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
-    echo "FLAKY: these tests failed on their first run and passed on the second:"
-    printf 'FLAKY:   %s\n' $flaky
-    echo "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
+if ! ctest --test-dir build --output-on-failure --timeout 300 -j2 "$@"; then
+    first="$(failed_names)"
+    echo "== second run of the tests that failed"
+    ctest --test-dir build --output-on-failure --timeout 300 -j1 --rerun-failed "$@" || status=$?
+    again=""
+    [ "$status" -ne 0 ] && again="$(failed_names)"
+    flaky="$(comm -23 <(printf '%s\n' "$first") <(printf '%s\n' "$again") | sed '/^$/d')"
+    if [ -n "$flaky" ]; then
+        echo
+        echo "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
+        echo "FLAKY: these tests failed on their first run and passed on the second:"
+        printf 'FLAKY:   %s\n' $flaky
+        echo "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"
+    fi
+    if [ -n "$again" ]; then
+        echo "FAILED twice:"
+        printf '  %s\n' $again
+    fi
 fi
-if [ -n "$again" ]; then
-    echo "FAILED twice:"
-    printf '  %s\n' $again
-fi
-exit "$status"
+((status == 0)) || exit "$status"
+
+echo "== fuzzing (a few seconds each)"
+scripts/fuzz.sh 5
