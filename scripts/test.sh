@@ -3,9 +3,9 @@
 # (X server, D-Bus, PulseAudio with a null sink), then each fuzz target for a few seconds.
 # Extra arguments go to ctest.
 #
-#   scripts/test.sh --sanitize [labels]   builds into build-asan with ASan + UBSan and runs the
-#                                         suites of the given folders (a ctest label regex;
-#                                         default: all but the window tests of app)
+#   scripts/test.sh --sanitize [folder…]  builds into build-asan with ASan + UBSan and runs the
+#                                         suites of those test folders (default: all but the
+#                                         window tests of app)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -16,13 +16,16 @@ source scripts/session.sh
 
 if [ "${1:-}" = --sanitize ]; then
   shift
-  labels=(-LE '^app$')
   if (($#)); then
-    labels=(-L "$1")
-    shift
+    folders=("$@")
+    labels=(-L "^($(IFS='|'; echo "${folders[*]}"))\$")
+    targets=("${folders[@]/#/qm_tests_}")
+  else
+    labels=(-LE '^app$')
+    targets=(all)
   fi
   cmake -S . -B build-asan -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-asan
+  cmake --build build-asan --target "${targets[@]}"
   # Any finding ends the test that made it. Leaks of the libraries' own process-wide state are
   # suppressed by name in tests/lsan.supp; none of ours are.
   export ASAN_OPTIONS=detect_leaks=1
@@ -34,7 +37,7 @@ if [ "${1:-}" = --sanitize ]; then
   # A test may miss a playback deadline under the sanitizers' load and get a second run, but a
   # finding in any run fails the whole.
   ctest --test-dir build-asan --output-on-failure --timeout 600 -j2 --repeat until-pass:2 \
-    "${labels[@]}" "$@"
+    "${labels[@]}"
   if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' \
     build-asan/Testing/Temporary/LastTest.log; then
     echo "sanitizers: findings above" >&2
