@@ -92,14 +92,17 @@ TEST(DVDVolumeTest, DamagedInformationFilesAreRefusedWithoutACrash)
     struct TCase {
         const char* Name;
         std::function<void(QByteArray&)> Damage;
+        // Refused by libdvdread crashing in the reading child, not before.
+        bool Crashes;
     };
     const TCase cases[] = {
-        { "cut short", [](QByteArray& ifo) { ifo.truncate(2048); } },
+        { "cut short", [](QByteArray& ifo) { ifo.truncate(2048); }, false },
         { "menu table",
             [](QByteArray& ifo) {
                 ifo[0x1001] = char(192);
                 ifo[0x100f] = 0;
-            } },
+            },
+            true },
     };
     for (const TCase& c : cases) {
         QTemporaryDir copy;
@@ -118,6 +121,7 @@ TEST(DVDVolumeTest, DamagedInformationFilesAreRefusedWithoutACrash)
         TQmDVDVolume volume;
         EXPECT_FALSE(volume.Read(copy.path())) << c.Name;
         EXPECT_TRUE(volume.Titles.isEmpty()) << c.Name;
+        EXPECT_EQ(volume.Damaged, c.Crashes) << c.Name;
     }
     TQmDVDVolume volume;
     EXPECT_TRUE(volume.Read(folder));
