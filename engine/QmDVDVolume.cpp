@@ -296,6 +296,11 @@ bool TQmDVDVolume::Read(const QString& path)
         // The child of a threaded process: only this reader and the pipe (no logging, whose
         // locks another thread may have held), then _exit.
         close(pipeFds[0]);
+        // A crash here is reported by the parent; the C library's or a sanitizer's own report
+        // of it would only look like the player's.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, STDERR_FILENO);
         const dvd_logger_cb logger { LogNothing };
         QList<TQmDVDTitle> titles;
         QByteArray reply;

@@ -10,22 +10,14 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <fcntl.h>
 #include <pthread.h>
 #include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
 
 namespace {
 
 // The reader's child inherits the fuzzer's crash handling: a crash there is the reader doing its
-// job, not a finding, so the child neither writes a crash input nor fills the log.
-void QuietChild()
-{
-    __sanitizer_set_death_callback(nullptr);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0)
-        dup2(null, STDERR_FILENO);
-}
+// job, not a finding, so the child writes no crash input.
+void QuietChild() { __sanitizer_set_death_callback(nullptr); }
 
 QString Folder() { return QmFuzzDir() + QStringLiteral("/disc"); }
 
