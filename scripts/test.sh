@@ -28,7 +28,7 @@ if [ "${1:-}" = --sanitize ]; then
   cmake --build build-asan --target "${targets[@]}"
   # Any finding ends the test that made it. Leaks of the libraries' own process-wide state are
   # suppressed by name in tests/lsan.supp; none of ours are.
-  export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
+  export ASAN_OPTIONS=detect_leaks=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
   qm_session_start
