@@ -43,3 +43,33 @@ void TQmCustomPlayer::RaiseError(const QString& text)
 }
 
 void TQmCustomPlayer::GraphError(TQmCustomGraph*, const QString& text) { RaiseError(text); }
+
+std::shared_ptr<IStreamSelect> TQmCustomMDAPlayer::StreamSelect() const
+{
+    const std::shared_ptr<IFilterGraph> graph = State == psClosed ? nullptr : GetGraph();
+    return graph ? graph->QueryInterface<IStreamSelect>() : nullptr;
+}
+
+std::vector<TQmTrack> TQmCustomMDAPlayer::GetTracks(TQmTrackKind kind) const
+{
+    const auto select = StreamSelect();
+    return select ? select->GetTracks(kind) : std::vector<TQmTrack>();
+}
+
+int TQmCustomMDAPlayer::GetCurrentTrack(TQmTrackKind kind) const
+{
+    const auto select = StreamSelect();
+    return select ? select->GetCurrentTrack(kind) : -1;
+}
+
+void TQmCustomMDAPlayer::SelectTrack(TQmTrackKind kind, int index)
+{
+    if (const auto select = StreamSelect())
+        select->SelectTrack(kind, index);
+}
+
+bool TQmCustomMDAPlayer::OpenSubtitleFile(const QString& fileName)
+{
+    const auto select = StreamSelect();
+    return select && select->AddSubtitleFile(fileName);
+}

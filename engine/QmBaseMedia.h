@@ -24,6 +24,7 @@
 
 #include "engine/QmFilterGraph.h"
 #include "engine/QmGraph.h"
+#include "engine/QmStreamSelect.h"
 
 #include <QObject>
 #include <QPoint>
@@ -128,10 +129,23 @@ protected:
     qint64 Duration = -1;
 };
 
-// The kind of the file players.
+// The kind of the file players: also the file's audio and subtitle tracks (QmStreamSelect.h),
+// where the open item's graph offers them; none while closed.
 class TQmCustomMDAPlayer : public TQmCustomPlayer {
 public:
     using TQmCustomPlayer::TQmCustomPlayer;
+
+    std::vector<TQmTrack> GetTracks(TQmTrackKind kind) const;
+    // -1 for none.
+    int GetCurrentTrack(TQmTrackKind kind) const;
+    // index -1 turns subtitles off.
+    void SelectTrack(TQmTrackKind kind, int index);
+    // Shows the subtitles of a file; false when it has none the player can read or the item
+    // shows no video.
+    bool OpenSubtitleFile(const QString& fileName);
+
+private:
+    std::shared_ptr<IStreamSelect> StreamSelect() const;
 };
 
 // The kind of the DVD players: the DVD operations. Titles, chapters and angles count from 1,

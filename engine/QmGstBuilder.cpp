@@ -144,6 +144,7 @@ QString UniqueChildName(GstBin* bin, const QString& name)
 
 TQmGstBuilder::TQmGstBuilder(GstBin* pipeline)
     : FPipeline(pipeline)
+    , FTracks(pipeline)
 {
 }
 
@@ -193,6 +194,7 @@ void TQmGstBuilder::Use(GstElement* element)
 bool TQmGstBuilder::StartFile(const QString& uri, const QString& name)
 {
     std::lock_guard guard(FLock);
+    FTracks.StartFile(uri);
     if (GstElement* source = SpareSourceFor(uri)) {
         GstElement* decoder = AddOwn("decodebin", QStringLiteral("Decoder"));
         TQmGstPtr<GstPad> output = SourcePad(source);
@@ -239,7 +241,7 @@ bool TQmGstBuilder::RenderPadLocked(GstPad* pad)
     case ckAudio:
         return RenderRaw(pad, skAudio);
     case ckFinal:
-        return false;
+        return FTracks.AddSubtitleStream(pad);
     case ckEncoded:
         return RenderEncoded(pad, caps.get());
     }
@@ -248,16 +250,20 @@ bool TQmGstBuilder::RenderPadLocked(GstPad* pad)
 
 bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
 {
-    // One stream of each kind is played; further ones stay unlinked, which the demuxer's
-    // queues handle.
+    // One stream of each kind is played; further audio streams wait in the audio selector,
+    // further video streams stay unlinked, which the demuxer's queues handle.
     if (FRenderers[kind])
-        return false;
+        return kind == skAudio && FTracks.JoinAudio(pad);
     const char* converterFactory = kind == skVideo ? "videoconvert" : "audioconvert";
     const QString converterName
         = kind == skVideo ? QStringLiteral("Video Converter") : QStringLiteral("Audio Converter");
 
     std::vector<GstElement*> chain; // linked, in stream order
     TQmGstPtr<GstPad> tail = AddRef(pad);
+    if (GstElement* selector = kind == skAudio ? FTracks.AudioSelector(pad) : nullptr) {
+        chain.push_back(selector);
+        tail = SourcePad(selector);
+    }
     // A user's element gets a converter in front, which passes buffers through untouched when
     // the element takes the format as it comes.
     const auto linkConverted = [&](GstElement* element) {
@@ -279,6 +285,11 @@ bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
         if (linkConverted(filter))
             tail = SourcePad(filter);
     }
+    // Subtitles become part of the picture after the user's filters, before any renderer.
+    if (GstElement* overlay = kind == skVideo ? FTracks.Overlay(tail.get()) : nullptr) {
+        chain.push_back(overlay);
+        tail = SourcePad(overlay);
+    }
     GstElement* renderer = SpareFilterFor(kind, true);
     if (renderer) {
         Use(renderer);
@@ -297,6 +308,8 @@ bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
     // Downstream first, so that every element is ready before data reaches it.
     for (auto element = chain.rbegin(); element != chain.rend(); ++element)
         gst_element_sync_state_with_parent(*element);
+    if (kind == skVideo)
+        FTracks.OverlayReady();
     return true;
 }
 

@@ -9,6 +9,7 @@
 // threads. Everything runs under FLock and touches only the pipeline and this object.
 
 #include "engine/QmGstPtr.h"
+#include "engine/QmTracks.h"
 
 #include <QString>
 
@@ -43,6 +44,8 @@ public:
     bool IsComplete() const;
     // The renderer a stream of that kind was linked to, or none.
     TQmGstPtr<GstElement> Renderer(TQmStreamKind kind) const;
+    // The audio and subtitle streams to choose among.
+    TQmTracks& Tracks() { return FTracks; }
 
 private:
     struct TWatched {
@@ -75,6 +78,7 @@ private:
     std::vector<TWatched> FWatched;
     TQmGstPtr<GstElement> FRenderers[2];
     int FPending = 0;
+    TQmTracks FTracks;
 };
 
 // The element of bin (not of its sub-bins) named name, or none.

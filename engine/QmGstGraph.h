@@ -8,6 +8,7 @@
 #include "engine/QmFilterGraph.h"
 #include "engine/QmGstBuilder.h"
 #include "engine/QmGstPtr.h"
+#include "engine/QmStreamSelect.h"
 
 #include <QPointer>
 #include <QSize>
@@ -26,7 +27,8 @@ class TQmGstGraph final : public IGraphBuilder,
                           public IMediaEventEx,
                           public IBasicAudio,
                           public IBasicVideo2,
-                          public IVideoWindow {
+                          public IVideoWindow,
+                          public IStreamSelect {
 public:
     TQmGstGraph();
     ~TQmGstGraph() override;
@@ -92,6 +94,12 @@ public:
     bool GetWindowPosition(int& left, int& top, int& width, int& height) const override;
     bool HideCursor(bool hide) override;
     bool IsCursorHidden(bool& hidden) const override;
+
+    // IStreamSelect (QmGstGraphTracks.cpp)
+    std::vector<TQmTrack> GetTracks(TQmTrackKind kind) const override;
+    int GetCurrentTrack(TQmTrackKind kind) const override;
+    bool SelectTrack(TQmTrackKind kind, int index) override;
+    bool AddSubtitleFile(const QString& fileName) override;
 
     // Queues an event of the graph's owner's making, as the graph queues its own.
     void QueueEvent(int code, int param1, int param2);

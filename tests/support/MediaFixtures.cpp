@@ -122,6 +122,43 @@ QString Undecodable()
     });
 }
 
+QString TracksClip()
+{
+    return Fixture(QStringLiteral("tracks.mkv"), [](const QString& path) {
+        const auto subtitle = [&](const char* language, const char* text) {
+            const QString file = path + QLatin1Char('.') + QLatin1String(language) + ".srt";
+            QFile srt(file);
+            const bool written = srt.open(QIODevice::WriteOnly)
+                && srt.write(QByteArray("1\n00:00:00,000 --> 00:00:10,000\n") + text + "\n") > 0;
+            return written ? file : QString();
+        };
+        const QString english = subtitle("eng", "ENGLISH TEXT");
+        const QString german = subtitle("ger", "DEUTSCHER TEXT");
+        const auto lavfi = [](const QString& source) {
+            return QStringList { QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), source };
+        };
+        QStringList args = lavfi(QStringLiteral("color=c=black:size=320x240:rate=5:duration=10"))
+            + lavfi(QStringLiteral("sine=frequency=440:duration=10:sample_rate=48000"))
+            + lavfi(QStringLiteral("sine=frequency=1760:duration=10:sample_rate=48000"));
+        args << QStringLiteral("-i") << english << QStringLiteral("-i") << german;
+        for (int i = 0; i < 5; ++i)
+            args << QStringLiteral("-map") << QString::number(i);
+        args << QStringLiteral("-c:v") << QStringLiteral("ffv1") << QStringLiteral("-c:a")
+             << QStringLiteral("pcm_s16le") << QStringLiteral("-c:s") << QStringLiteral("srt")
+             << QStringLiteral("-metadata:s:a:0") << QStringLiteral("language=eng")
+             << QStringLiteral("-metadata:s:a:0") << QStringLiteral("title=Main")
+             << QStringLiteral("-metadata:s:a:1") << QStringLiteral("language=ger")
+             << QStringLiteral("-metadata:s:s:0") << QStringLiteral("language=eng")
+             << QStringLiteral("-metadata:s:s:1") << QStringLiteral("language=ger")
+             << QStringLiteral("-f") << QStringLiteral("matroska");
+        const bool made = !english.isEmpty() && !german.isEmpty() && RunFfmpeg(args, path);
+        QFile::remove(english);
+        QFile::remove(german);
+        return made;
+    });
+}
+
 QString Clip(const QString& name, const QStringList& args)
 {
     return Fixture(name, [&](const QString& path) { return RunFfmpeg(args, path); });

@@ -18,6 +18,10 @@ QString RandomBytes();
 QString TruncatedMp4();
 // An AVI whose only stream is video of a codec no decoder knows.
 QString Undecodable();
+// 10 seconds of Matroska: a black 320 × 240 picture (FFV1, 5 frames a second); two audio
+// streams, English titled "Main" with a 440 Hz tone and German with 1760 Hz (PCM); two
+// subtitle streams, English "ENGLISH TEXT" and German "DEUTSCHER TEXT", each shown all along.
+QString TracksClip();
 // A clip called name made by ffmpeg with args (the output path is appended), for tests that need
 // a clip of their own.
 QString Clip(const QString& name, const QStringList& args);
