@@ -79,6 +79,7 @@ TFMMain::TFMMain(const QStringList& arguments, QWidget* parent)
     ConnectPlayListCommands();
     ConnectDVDCommands();
     ConnectDialogCommands();
+    ConnectTrackCommands();
     FormCreate();
 }
 
@@ -213,6 +214,8 @@ void TFMMain::OpenSingleFile(const QString& fileName)
 
 void TFMMain::WMDropFiles(const QStringList& fileNames)
 {
+    if (SubtitleFilesDropped(fileNames))
+        return;
     const QStringList items = PlayListItemsOf(fileNames);
     if (items.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/QmStreamSelect.h"
 #include "shell/QmDesktopServices.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ class QToolBar;
 class QTimer;
 class TFMColorControl;
 class TFMMainMpris;
+class TQmCustomMDAPlayer;
 class TQmCustomPlayer;
 class TQmHandoverServer;
 class TQmOSD;
@@ -162,6 +164,9 @@ public:
     QAction* acDVDPlayAudioMenu = nullptr;
     QAction* acDVDPlayAngleMenu = nullptr;
     QAction* acDVDPlayChapterMenu = nullptr;
+    QAction* acOpenSubtitleFile = nullptr;
+    QAction* acNextAudioTrack = nullptr;
+    QAction* acNextSubtitle = nullptr;
 
     QMenu* miFile = nullptr;
     QMenu* miPlayGroup = nullptr;
@@ -170,6 +175,7 @@ public:
     QMenu* miAudioLang = nullptr;
     QMenu* miSubtitleLang = nullptr;
     QMenu* miVideoAngles = nullptr;
+    QMenu* miTracks = nullptr;
     QMenu* miView = nullptr;
     QMenu* miHelp = nullptr;
     QMenu* PMPlayList = nullptr;
@@ -355,4 +361,22 @@ private:
     // button); act carries it out.
     bool DVDMenuKey(const QKeyEvent* key, bool act);
     // DVD menus (end)
+
+    // Tracks menu (begin)
+    // The file player, while it has an item open.
+    TQmCustomMDAPlayer* FilePlayer() const;
+    void BuildTracksMenu();
+    // The tracks a file starts with, in the user's language where it has them.
+    void ChooseStartTracks();
+    void SelectTrack(TQmTrackKind kind, int index);
+    // Reports a file without readable subtitles.
+    bool OpenSubtitleFile(const QString& fileName);
+    void acOpenSubtitleFileExecute();
+    void acNextAudioTrackExecute();
+    void acNextSubtitleExecute();
+    // Subtitle files dropped on a playing video are shown with it; true when it took them.
+    bool SubtitleFilesDropped(const QStringList& fileNames);
+    void ConnectTrackCommands();
+    int TrackCount[2] = { 0, 0 };
+    // Tracks menu (end)
 };

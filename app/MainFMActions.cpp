@@ -44,7 +44,7 @@ struct ActionRow {
 };
 
 // The commands in the order the window holds them; new entries of the shortcut list follow it.
-const std::array<ActionRow, 40> ActionTable { {
+const std::array<ActionRow, 43> ActionTable { {
     { &TFMMain::acOpenFile, "acOpenFile", "File", "Open ...", "Open ...", -1, 16463, false, false },
     { &TFMMain::acPlay, "acPlay", "Play", "Play", "Play", 0, 16464, false, false },
     { &TFMMain::acPause, "acPause", "Play", "Pause", "Pause", 1, 16469, false, false },
@@ -113,6 +113,12 @@ const std::array<ActionRow, 40> ActionTable { {
         false, false },
     { &TFMMain::acDVDPlayChapterMenu, "acDVDPlayChapterMenu", "DVD", "Chapter Menu", "Chapter Menu",
         -1, 0, false, false },
+    { &TFMMain::acOpenSubtitleFile, "acOpenSubtitleFile", "Tracks", "Open Subtitle File ...",
+        "Open Subtitle File ...", -1, 24655, false, false },
+    { &TFMMain::acNextAudioTrack, "acNextAudioTrack", "Tracks", "Next Audio Track",
+        "Next Audio Track", -1, 24641, false, false },
+    { &TFMMain::acNextSubtitle, "acNextSubtitle", "Tracks", "Next Subtitle", "Next Subtitle", -1,
+        24660, false, false },
 } };
 
 // A camera for the snapshot command, which icon themes rarely carry at 16 px.
@@ -226,6 +232,9 @@ void TFMMain::CreateActions()
 
     miPlayGroup = addMenu("miPlayGroup", QStringLiteral("&Play"));
     miPlayGroup->addActions({ acPlay, acPause, acStop, acPlayPause });
+    miPlayGroup->addSeparator();
+    // Filled while a file is open (MainFMTracks.cpp).
+    miTracks = subMenu(miPlayGroup, "miTracks", QStringLiteral("Tracks"));
 
     miDVD = addMenu("miDVD", acDVD->text());
     miDVD->addActions({ acDVDPlayNextCapter, acDVDPlayPrevCapter });
@@ -379,4 +388,9 @@ void TFMMain::UpdateActions()
             acDVDPlaySubpictureMenu, acDVDPlayAudioMenu, acDVDPlayAngleMenu, acDVDPlayChapterMenu })
         action->setEnabled(dvdPlaying);
     acTakeSnapshot->setEnabled(exists && (state == psPlaying || state == psPaused));
+    TQmCustomMDAPlayer* file = FilePlayer();
+    miTracks->menuAction()->setEnabled(file);
+    acOpenSubtitleFile->setEnabled(file && file->HasVideo());
+    acNextAudioTrack->setEnabled(file && TrackCount[tkAudio] > 1);
+    acNextSubtitle->setEnabled(file && TrackCount[tkSubtitle] > 0);
 }

@@ -106,6 +106,7 @@ void TFMMain::PlayItem(int index)
     ColorDialogActive = false;
     ApplyStoredColorControls();
     BuildTitleMenu();
+    ChooseStartTracks();
     if (!acFullScreen->isChecked())
         ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
     UpdatePlayButtons();
@@ -172,6 +173,7 @@ void TFMMain::ClosePlayer(bool restoreWindow)
     if (Player && Player->GetState() != psClosed)
         Player->Close();
     RetirePlayer();
+    BuildTracksMenu();
     ImgLogo->show();
     // The idle look: the Play picture on the button and no state text over the logo.
     BindPlayPauseButton(acPlay);

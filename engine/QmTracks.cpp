@@ -202,12 +202,12 @@ bool TQmTracks::LinkInput(
 
 bool TQmTracks::AddSubtitleStream(GstPad* pad)
 {
-    // Closed captions have no renderer here: they stay unlinked.
+    // Picture subtitles and closed captions have no renderer here: they stay unlinked.
     TQmCapsPtr caps(gst_pad_query_caps(pad, nullptr));
     const gchar* type = gst_caps_is_empty(caps.get())
         ? ""
         : gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
-    if (!g_str_has_prefix(type, "text/") && !g_str_has_prefix(type, "subpicture/"))
+    if (!g_str_has_prefix(type, "text/x-raw"))
         return false;
     std::lock_guard guard(FLock);
     if (FOverlayReady)
@@ -221,10 +221,11 @@ GstElement* TQmTracks::Overlay(GstPad* tail)
     std::lock_guard guard(FLock);
     if (FOverlay)
         return nullptr;
-    GstElement* overlay = AddElement("subtitleoverlay", QStringLiteral("Subtitle Overlay"));
+    GstElement* overlay = AddElement("textoverlay", QStringLiteral("Subtitle Overlay"));
     if (!overlay)
         return nullptr;
-    g_object_set(overlay, "silent", TRUE, nullptr);
+    // The picture never waits for sparse subtitles.
+    g_object_set(overlay, "silent", TRUE, "wait-text", FALSE, nullptr);
     TQmGstPtr<GstPad> input(gst_element_get_static_pad(overlay, "video_sink"));
     if (!input || gst_pad_link(tail, input.get()) != GST_PAD_LINK_OK) {
         qCWarning(lcEngine) << "The subtitle overlay does not take the video";
@@ -258,7 +259,7 @@ bool TQmTracks::LinkSubtitle(GstPad* pad, const QString& fileName)
         // A subtitle that is on screen when its stream is chosen shows at once.
         g_object_set(selector, "cache-buffers", TRUE, nullptr);
         TQmGstPtr<GstPad> output(gst_element_get_static_pad(selector, "src"));
-        TQmGstPtr<GstPad> text(gst_element_get_static_pad(FOverlay.get(), "subtitle_sink"));
+        TQmGstPtr<GstPad> text(gst_element_get_static_pad(FOverlay.get(), "text_sink"));
         if (!output || !text || gst_pad_link(output.get(), text.get()) != GST_PAD_LINK_OK) {
             gst_bin_remove(FPipeline, selector);
             return false;

@@ -2,9 +2,11 @@
 
 // Private to the engine: the streams of a file the user chooses among. Every audio stream goes
 // into an input-selector ("Audio Selector") in front of the audio chain; the file's subtitle
-// streams and subtitle files go into another ("Subtitle Selector") that feeds a subtitle
+// text streams and subtitle files go into another ("Subtitle Selector") that feeds a text
 // overlay ("Subtitle Overlay") in front of the video renderer, so that subtitles are part of
 // the picture whatever draws it. Switching is the selectors' active pad: nothing is rebuilt.
+// textoverlay rather than subtitleoverlay: the latter sets up its renderer only once it knows
+// the video's format and loses a subtitle file's first lines that arrive before.
 //
 // Threads: the builder calls AudioSelector, AddSubtitleStream, Overlay and OverlayReady under
 // its lock, from the GUI thread or streaming threads; the rest runs on the GUI thread. FLock

@@ -41,10 +41,14 @@ TEST(ShortCuts, FirstStartStoresEveryCommandWithItsDefault)
     RunWindow([](TFMMain&) {});
     QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
     stored.beginGroup(QStringLiteral("SHORTCUTS"));
-    EXPECT_EQ(stored.childKeys().size(), 40);
+    // The table's forty, then the track commands.
+    EXPECT_EQ(stored.childKeys().size(), 43);
     EXPECT_EQ(stored.value("0").toString(), QStringLiteral("acOpenFile|Open ...|16463"));
     EXPECT_EQ(stored.value("11").toString(), QStringLiteral("acProperties|Properties ...|0"));
     EXPECT_EQ(stored.value("39").toString(), QStringLiteral("acDVDPlayChapterMenu|Chapter Menu|0"));
+    EXPECT_EQ(stored.value("40").toString(),
+        QStringLiteral("acOpenSubtitleFile|Open Subtitle File ...|24655"));
+    EXPECT_EQ(stored.value("42").toString(), QStringLiteral("acNextSubtitle|Next Subtitle|24660"));
 }
 
 TEST(ShortCuts, StoredZeroGivesTheDefaultAndAUserZeroLastsOneRun)

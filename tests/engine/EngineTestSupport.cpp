@@ -32,6 +32,14 @@ QString PeerFilterName(const TQmPin& pin)
     return pin ? pin.ConnectedTo().Filter().Name() : QString();
 }
 
+QString PeerPastSubtitleOverlay(const TQmPin& pin)
+{
+    const TQmFilter overlay = pin ? pin.ConnectedTo().Filter() : TQmFilter();
+    if (!overlay || overlay.Name() != QLatin1String("Subtitle Overlay"))
+        return {};
+    return PeerFilterName(PinNamed(overlay, "src"));
+}
+
 TQmPin PinNamed(const TQmFilter& filter, const char* name)
 {
     for (const TQmPin& pin : filter.EnumPins()) {

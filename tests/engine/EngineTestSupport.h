@@ -26,6 +26,9 @@ bool HasElement(const char* factory);
 // other end of its link, or empty.
 QString PeerFilterName(const TQmPin& pin);
 TQmPin PinNamed(const TQmFilter& filter, const char* name);
+// Where the video leaving pin goes past the subtitle overlay, which every video stream passes
+// last before its renderer; empty when pin does not lead into the overlay.
+QString PeerPastSubtitleOverlay(const TQmPin& pin);
 GstState StateOf(const TQmFilter& filter);
 TQmFilter MakeFilter(const char* factory);
 

@@ -58,8 +58,10 @@ TEST_F(FilterGraphTest, RendersEachStreamToARendererOfItsKind)
     const TQmFilter audio = Graph->FindFilterByName(QStringLiteral("Audio Renderer"));
     ASSERT_TRUE(video);
     ASSERT_TRUE(audio);
-    EXPECT_EQ(
-        PeerFilterName(video.EnumPins().front()), QStringLiteral("video-640x480-25fps-3s.mp4"));
+    const TQmFilter overlay = Graph->FindFilterByName(QStringLiteral("Subtitle Overlay"));
+    EXPECT_EQ(PeerFilterName(video.EnumPins().front()), QStringLiteral("Subtitle Overlay"));
+    EXPECT_EQ(PeerFilterName(PinNamed(overlay, "video_sink")),
+        QStringLiteral("video-640x480-25fps-3s.mp4"));
     EXPECT_EQ(StateOf(video), GST_STATE_PAUSED);
 
     auto basicVideo = Graph->QueryInterface<IBasicVideo2>();
@@ -130,7 +132,7 @@ TEST_F(FilterGraphTest, UserFiltersOnRawStreamsSitBeforeTheirRenderers)
     ASSERT_TRUE(Graph->RenderFile(clip));
 
     const TQmFilter flip = Graph->FindFilterByName(QStringLiteral("Flip"));
-    EXPECT_EQ(PeerFilterName(PinNamed(flip, "src")), QStringLiteral("Video Renderer"));
+    EXPECT_EQ(PeerPastSubtitleOverlay(PinNamed(flip, "src")), QStringLiteral("Video Renderer"));
     EXPECT_EQ(PeerFilterName(PinNamed(flip, "sink")), QStringLiteral("Video Converter"));
     const TQmFilter amplify = Graph->FindFilterByName(QStringLiteral("Amplify"));
     EXPECT_EQ(PeerFilterName(PinNamed(amplify, "src")), QStringLiteral("Audio Renderer"));
@@ -163,7 +165,7 @@ TEST_F(FilterGraphTest, UserDecoderIsUsedForItsStream)
     const TQmFilter decoder = Graph->FindFilterByName(QStringLiteral("My Decoder"));
     EXPECT_EQ(
         PeerFilterName(PinNamed(decoder, "sink")), QStringLiteral("video-640x480-25fps-3s.mp4"));
-    EXPECT_EQ(PeerFilterName(PinNamed(decoder, "src")), QStringLiteral("Video Renderer"));
+    EXPECT_EQ(PeerPastSubtitleOverlay(PinNamed(decoder, "src")), QStringLiteral("Video Renderer"));
     PlayToEnd();
 }
 

@@ -403,7 +403,7 @@ TEST_F(PlayerTest, UserFiltersReachThePipelineUnderTheirNames)
     Player->Open(clip, &filters);
     const TQmFilter mirror = Player->GetGraph()->FindFilterByName(QStringLiteral("Mirror"));
     ASSERT_TRUE(mirror);
-    EXPECT_EQ(PeerFilterName(PinNamed(mirror, "src")), QStringLiteral("Video Renderer"));
+    EXPECT_EQ(PeerPastSubtitleOverlay(PinNamed(mirror, "src")), QStringLiteral("Video Renderer"));
     EXPECT_EQ(StateOf(mirror), GST_STATE_PAUSED);
 }
 
@@ -413,7 +413,7 @@ TEST_F(PlayerTest, ColourControlsWorkThroughAColourMixerInTheGraph)
     TQmGraphFilterList filters;
     FillList(filters, { { "Overlay Mixer", ColorMixerFactoryName } });
     Player->Open(clip, &filters);
-    EXPECT_EQ(PeerFilterName(PinNamed(
+    EXPECT_EQ(PeerPastSubtitleOverlay(PinNamed(
                   Player->GetGraph()->FindFilterByName(QStringLiteral("Overlay Mixer")), "src")),
         QStringLiteral("Video Renderer"));
     int colors[5] = {};

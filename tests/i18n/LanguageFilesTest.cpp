@@ -73,6 +73,13 @@ const struct {
         { QStringLiteral("x") } },
     { "S_SHORTCUT_SHARED", "%s has this shortcut too. Only \"%s\", first in the list, gets it.",
         { QStringLiteral("x"), QStringLiteral("y") } },
+    { "S_CAP_TRACK_NUM", "Track %d", { 2 } },
+    { "S_CAP_AUDIO_TRACKS", "Audio", {} },
+    { "S_CAP_SUBTITLES", "Subtitles", {} },
+    { "S_CAP_TRACK_OFF", "Off", {} },
+    { "S_CAP_AUDIO_TRACK", "Audio : %s", { QStringLiteral("English") } },
+    { "S_CAP_SUBTITLE_TRACK", "Subtitles : %s", { QStringLiteral("English") } },
+    { "S_ERR_NO_SUBTITLES", "Can't read subtitles from \"%s\"!", { QStringLiteral("/x.srt") } },
 };
 
 const char* const Actions[] = { "acOpenFile", "acPlay", "acPause", "acStop", "acMute",
@@ -82,7 +89,8 @@ const char* const Actions[] = { "acOpenFile", "acPlay", "acPause", "acStop", "ac
     "acAddFileToList", "acClearPlayList", "acSortList", "acSaveListToFile", "acLoadListFromFile",
     "acDonate", "acWhatsNew", "acDVD", "acDVDPlayNextCapter", "acDVDPlayPrevCapter",
     "acDVDPlayTitleMenu", "acDVDPlayRootMenu", "acTakeSnapshot", "acDVDPlaySubpictureMenu",
-    "acDVDPlayAudioMenu", "acDVDPlayAngleMenu", "acDVDPlayChapterMenu" };
+    "acDVDPlayAudioMenu", "acDVDPlayAngleMenu", "acDVDPlayChapterMenu", "acOpenSubtitleFile",
+    "acNextAudioTrack", "acNextSubtitle" };
 
 // Texts of the dialog windows, by window.
 const struct {
