@@ -87,8 +87,7 @@ QStringList FindSubtitleFiles(const QString& videoFileName)
     const QFileInfoList entries = video.dir().entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        if (IsSubtitleFileName(name) && name.startsWith(base + u'.')
-            && entry.completeBaseName().size() >= base.size())
+        if (IsSubtitleFileName(name) && name.startsWith(base + u'.'))
             found << entry.filePath();
     }
     return found;

@@ -129,6 +129,10 @@ TQmTracks::TQmTracks(GstBin* pipeline)
 
 void TQmTracks::StartFile(const QString& uri)
 {
+    {
+        std::lock_guard guard(FLock);
+        FActive = true;
+    }
     const QStringList files = FindSubtitleFiles(uri);
     for (const QString& file : files) {
         if (ReadsAsSubtitles(file, FEncoding)) {
@@ -160,7 +164,7 @@ GstElement* TQmTracks::MakeSelector(const QString& name)
 GstElement* TQmTracks::AudioSelector(GstPad* pad)
 {
     std::lock_guard guard(FLock);
-    if (FAudioSelector)
+    if (!FActive || FAudioSelector)
         return nullptr;
     GstElement* selector = MakeSelector(QStringLiteral("Audio Selector"));
     if (!selector)
@@ -210,6 +214,8 @@ bool TQmTracks::AddSubtitleStream(GstPad* pad)
     if (!g_str_has_prefix(type, "text/x-raw"))
         return false;
     std::lock_guard guard(FLock);
+    if (!FActive)
+        return false;
     if (FOverlayReady)
         return LinkSubtitle(pad, {});
     FWaitingStreams.push_back(AddRef(pad));
@@ -219,13 +225,34 @@ bool TQmTracks::AddSubtitleStream(GstPad* pad)
 GstElement* TQmTracks::Overlay(GstPad* tail)
 {
     std::lock_guard guard(FLock);
-    if (FOverlay)
+    if (!FActive || FOverlay)
         return nullptr;
-    GstElement* overlay = AddElement("textoverlay", QStringLiteral("Subtitle Overlay"));
-    if (!overlay)
+    // The text is drawn into the frames themselves (plain raw video leaves the bin), not
+    // handed on as an overlay for the sink to draw, which filters put in front of the
+    // renderer later (the colour mixer) would not pass on.
+    GError* error = nullptr;
+    TQmGstPtr<GstElement> bin = TakeRef(gst_parse_bin_from_description(
+        "textoverlay name=text silent=true wait-text=false ! capsfilter name=plain "
+        "caps=video/x-raw",
+        FALSE, &error));
+    TQmErrorPtr owned(error);
+    TQmGstPtr<GstElement> text
+        = bin ? FindChild(GST_BIN(bin.get()), QStringLiteral("text")) : nullptr;
+    TQmGstPtr<GstElement> plain
+        = bin ? FindChild(GST_BIN(bin.get()), QStringLiteral("plain")) : nullptr;
+    const auto ghost = [&](GstElement* element, const char* pad, const char* name) {
+        TQmGstPtr<GstPad> target(gst_element_get_static_pad(element, pad));
+        return target && gst_element_add_pad(bin.get(), gst_ghost_pad_new(name, target.get()));
+    };
+    if (!text || !plain || !ghost(text.get(), "video_sink", "video_sink")
+        || !ghost(text.get(), "text_sink", "text_sink") || !ghost(plain.get(), "src", "src")) {
+        qCWarning(lcEngine) << "No subtitle overlay:" << (error ? error->message : "");
         return nullptr;
-    // The picture never waits for sparse subtitles.
-    g_object_set(overlay, "silent", TRUE, "wait-text", FALSE, nullptr);
+    }
+    GstElement* overlay = bin.get();
+    gst_object_set_name(GST_OBJECT(overlay),
+        UniqueChildName(FPipeline, QStringLiteral("Subtitle Overlay")).toUtf8().constData());
+    gst_bin_add(FPipeline, overlay);
     TQmGstPtr<GstPad> input(gst_element_get_static_pad(overlay, "video_sink"));
     if (!input || gst_pad_link(tail, input.get()) != GST_PAD_LINK_OK) {
         qCWarning(lcEngine) << "The subtitle overlay does not take the video";
@@ -233,6 +260,7 @@ GstElement* TQmTracks::Overlay(GstPad* tail)
         return nullptr;
     }
     FOverlay = AddRef(overlay);
+    FText = std::move(text);
     return overlay;
 }
 
@@ -321,7 +349,7 @@ int TQmTracks::GetCurrentTrack(TQmTrackKind kind) const
         return -1;
     if (kind == tkSubtitle) {
         gboolean silent = TRUE;
-        g_object_get(FOverlay.get(), "silent", &silent, nullptr);
+        g_object_get(FText.get(), "silent", &silent, nullptr);
         if (silent)
             return -1;
     }
@@ -341,7 +369,7 @@ bool TQmTracks::SelectTrack(TQmTrackKind kind, int index)
     std::lock_guard guard(FLock);
     const auto& inputs = FInputs[kind];
     if (kind == tkSubtitle && index == -1 && FOverlay) {
-        g_object_set(FOverlay.get(), "silent", TRUE, nullptr);
+        g_object_set(FText.get(), "silent", TRUE, nullptr);
         return true;
     }
     if (index < 0 || index >= static_cast<int>(inputs.size()))
@@ -349,7 +377,7 @@ bool TQmTracks::SelectTrack(TQmTrackKind kind, int index)
     GstElement* selector = kind == tkAudio ? FAudioSelector.get() : FSubtitleSelector.get();
     g_object_set(selector, "active-pad", inputs[static_cast<size_t>(index)].Pad.get(), nullptr);
     if (kind == tkSubtitle)
-        g_object_set(FOverlay.get(), "silent", FALSE, nullptr);
+        g_object_set(FText.get(), "silent", FALSE, nullptr);
     return true;
 }
 

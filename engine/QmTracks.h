@@ -28,8 +28,9 @@ public:
     TQmTracks(const TQmTracks&) = delete;
     TQmTracks& operator=(const TQmTracks&) = delete;
 
-    // The subtitle files beside the file at uri are offered once the video is shown.
-    // Before the pipeline runs.
+    // Tracks are kept for a file the graph renders (not for a disc, whose navigator chooses its
+    // own streams): the subtitle files beside the file at uri are offered once the video is
+    // shown. Before the pipeline runs.
     void StartFile(const QString& uri);
     // The selector the first audio stream goes through, linked to pad and not yet started: the
     // audio chain is built from its output. None when it cannot be made.
@@ -67,7 +68,9 @@ private:
     mutable std::recursive_mutex FLock;
     TQmGstPtr<GstElement> FAudioSelector;
     TQmGstPtr<GstElement> FSubtitleSelector;
-    TQmGstPtr<GstElement> FOverlay;
+    TQmGstPtr<GstElement> FOverlay; // the bin
+    TQmGstPtr<GstElement> FText; // its textoverlay
+    bool FActive = false;
     bool FOverlayReady = false;
     std::vector<TInput> FInputs[2];
     std::vector<TQmGstPtr<GstPad>> FWaitingStreams;

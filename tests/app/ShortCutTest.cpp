@@ -119,7 +119,7 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandThroughTheWindow)
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 21);
+    EXPECT_EQ(checked, 24);
 }
 
 // Keys and the wheel as the X server sends them: the keypad fault hid behind Qt's own key events,
