@@ -61,6 +61,9 @@ GstElement* MakeParser(const QString& encoding)
 // Whether subparse makes subtitles of the file: it has to deliver its first one.
 bool ReadsAsSubtitles(const QString& fileName, const QString& encoding)
 {
+    // Opening a pipe or a device would block the GUI thread.
+    if (!QFileInfo(fileName).isFile())
+        return false;
     TQmGstPtr<GstElement> pipeline = TakeRef(gst_pipeline_new(nullptr));
     GstElement* source = MakeFileSource(fileName);
     GstElement* parser = MakeParser(encoding);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +168,9 @@ TEST_F(TracksTest, SubtitleFilesBesideTheVideoAreOfferedUnreadableOnesAreNot)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
     EXPECT_FALSE(Player->OpenSubtitleFile(Folder.filePath(QStringLiteral("noise.srt"))));
     EXPECT_FALSE(Player->OpenSubtitleFile(Folder.filePath(QStringLiteral("missing.srt"))));
+    const QString pipe = Folder.filePath(QStringLiteral("pipe.srt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(Player->OpenSubtitleFile(pipe));
     EXPECT_TRUE(Player->OpenSubtitleFile(Folder.filePath(QStringLiteral("extra.ass"))));
     subtitles = Player->GetTracks(tkSubtitle);
     ASSERT_EQ(subtitles.size(), 4u);
