@@ -4,10 +4,10 @@
 #include "engine/QmGstBuilder.h"
 #include "engine/QmSubtitleFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <gio/gio.h>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -24,29 +24,29 @@ bool IsSsaScript(const QString& fileName)
     return suffix == QLatin1String("ass") || suffix == QLatin1String("ssa");
 }
 
-// A source giving the file as subparse reads it: SSA and ASS scripts, which it does not know,
-// as SubRip. None when the file cannot be read.
-GstElement* MakeFileSource(const QString& fileName)
+// The file subparse is to read: the file itself, or for an SSA or ASS script, which subparse
+// does not know, a SubRip copy kept in keep. Empty when there is nothing to read.
+QString SubRipFile(const QString& fileName, std::vector<std::unique_ptr<QTemporaryFile>>& keep)
 {
-    if (!IsSsaScript(fileName)) {
-        GstElement* source = gst_element_factory_make("filesrc", nullptr);
-        if (source)
-            g_object_set(source, "location", QFile::encodeName(fileName).constData(), nullptr);
-        return source;
-    }
+    if (!IsSsaScript(fileName))
+        return fileName;
     QFile file(fileName);
     if (file.size() > MaxScriptSize || !file.open(QIODevice::ReadOnly))
-        return nullptr;
+        return {};
     const QByteArray subRip = SsaToSubRip(file.readAll());
-    GstElement* source
-        = subRip.isEmpty() ? nullptr : gst_element_factory_make("giostreamsrc", nullptr);
-    if (!source)
-        return nullptr;
-    GBytes* bytes = g_bytes_new(subRip.constData(), static_cast<gsize>(subRip.size()));
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_object_set(source, "stream", stream, nullptr);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    auto copy = std::make_unique<QTemporaryFile>(
+        QDir::tempPath() + QStringLiteral("/qmplayer-XXXXXX.srt"));
+    if (subRip.isEmpty() || !copy->open() || copy->write(subRip) != subRip.size() || !copy->flush())
+        return {};
+    keep.push_back(std::move(copy));
+    return keep.back()->fileName();
+}
+
+GstElement* MakeFileSource(const QString& fileName)
+{
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    if (source)
+        g_object_set(source, "location", QFile::encodeName(fileName).constData(), nullptr);
     return source;
 }
 
@@ -62,10 +62,12 @@ GstElement* MakeParser(const QString& encoding)
 bool ReadsAsSubtitles(const QString& fileName, const QString& encoding)
 {
     // Opening a pipe or a device would block the GUI thread.
-    if (!QFileInfo(fileName).isFile())
+    std::vector<std::unique_ptr<QTemporaryFile>> copies;
+    const QString path = QFileInfo(fileName).isFile() ? SubRipFile(fileName, copies) : QString();
+    if (path.isEmpty())
         return false;
     TQmGstPtr<GstElement> pipeline = TakeRef(gst_pipeline_new(nullptr));
-    GstElement* source = MakeFileSource(fileName);
+    GstElement* source = MakeFileSource(path);
     GstElement* parser = MakeParser(encoding);
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     for (GstElement* element : { source, parser, sink }) {
@@ -277,7 +279,7 @@ void TQmTracks::OverlayReady()
         LinkSubtitle(pad.get(), {});
     FWaitingStreams.clear();
     for (const QString& file : std::as_const(FWaitingFiles))
-        LinkSubtitleFile(file);
+        LinkSubtitleFile(file, false);
     FWaitingFiles.clear();
 }
 
@@ -301,9 +303,10 @@ bool TQmTracks::LinkSubtitle(GstPad* pad, const QString& fileName)
     return LinkInput(FSubtitleSelector.get(), tkSubtitle, pad, fileName);
 }
 
-bool TQmTracks::LinkSubtitleFile(const QString& fileName)
+bool TQmTracks::LinkSubtitleFile(const QString& fileName, bool show)
 {
-    GstElement* source = MakeFileSource(fileName);
+    const QString path = SubRipFile(fileName, FCopies);
+    GstElement* source = path.isEmpty() ? nullptr : MakeFileSource(path);
     GstElement* parser = MakeParser(FEncoding);
     if (!source || !parser) {
         for (GstElement* element : { source, parser }) {
@@ -323,6 +326,27 @@ bool TQmTracks::LinkSubtitleFile(const QString& fileName)
         gst_bin_remove(FPipeline, source);
         gst_bin_remove(FPipeline, parser);
         return false;
+    }
+    // A file added to a running graph is chosen before it starts; what it sends before the
+    // graph's flushing seek brings it to the picture's time is dropped here (the overlay
+    // refuses it).
+    if (show) {
+        gst_pad_add_probe(
+            parsed.get(),
+            static_cast<GstPadProbeType>(
+                GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+            [](GstPad*, GstPadProbeInfo* info, gpointer) {
+                // Streaming thread.
+                if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER)
+                    return GST_PAD_PROBE_DROP;
+                return GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP
+                    ? GST_PAD_PROBE_REMOVE
+                    : GST_PAD_PROBE_OK;
+            },
+            nullptr, nullptr);
+        g_object_set(
+            FSubtitleSelector.get(), "active-pad", FInputs[tkSubtitle].back().Pad.get(), nullptr);
+        g_object_set(FText.get(), "silent", FALSE, nullptr);
     }
     gst_element_sync_state_with_parent(parser);
     gst_element_sync_state_with_parent(source);
@@ -395,7 +419,5 @@ bool TQmTracks::AddSubtitleFile(const QString& fileName)
     if (!ReadsAsSubtitles(fileName, FEncoding))
         return false;
     std::lock_guard guard(FLock);
-    if (!LinkSubtitleFile(fileName))
-        return false;
-    return SelectTrack(tkSubtitle, static_cast<int>(FInputs[tkSubtitle].size()) - 1);
+    return LinkSubtitleFile(fileName, true);
 }

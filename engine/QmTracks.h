@@ -18,8 +18,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
 #include <vector>
+
+class QTemporaryFile;
 
 class TQmTracks {
 public:
@@ -60,7 +63,7 @@ private:
 
     bool LinkInput(GstElement* selector, TQmTrackKind kind, GstPad* pad, const QString& fileName);
     bool LinkSubtitle(GstPad* pad, const QString& fileName);
-    bool LinkSubtitleFile(const QString& fileName);
+    bool LinkSubtitleFile(const QString& fileName, bool show);
     GstElement* AddElement(const char* factory, const QString& name);
     GstElement* MakeSelector(const QString& name);
 
@@ -76,4 +79,6 @@ private:
     std::vector<TQmGstPtr<GstPad>> FWaitingStreams;
     QStringList FWaitingFiles;
     QString FEncoding;
+    // SubRip copies of SSA and ASS scripts, read while the graph lives.
+    std::vector<std::unique_ptr<QTemporaryFile>> FCopies;
 };
