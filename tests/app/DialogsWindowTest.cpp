@@ -82,6 +82,9 @@ TEST_F(DialogsWindowTest, ANewShortCutWorksAtOnceAndASharedOneForTheFirstCommand
             dialog.STShortCutConflict->text().contains(QStringLiteral("\"Show Status Panel\"")));
         dialog.BtnOK->click();
     });
+    // Shortcuts answer in the active window; it becomes active again once the dialog is gone.
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
     QTest::keyClick(Window->PnlVideo, Qt::Key_F7);
     EXPECT_NE(Window->acShowStatusPanel->isChecked(), status);
     EXPECT_EQ(Window->acShowControlPanel->isChecked(), controls);
