@@ -114,8 +114,8 @@ def main():
     modes = [("QmPlayer default", 0), ("QmPlayer overlay", 1), ("QmPlayer VMR", 2)]
     print("%-10s %-18s %7s %8s %9s %8s %8s %8s" % (
         "clip", "player", "cpu s", "RSS MiB", "rendered", "dropped", "1st vid", "1st aud"))
-    for spec in args.clips:
-        name, rest = spec.split("=", 1)
+    for entry in args.clips:
+        name, rest = entry.split("=", 1)
         path, kind = rest.rsplit(":", 1)
         has_video = kind == "video"
         for _ in range(args.runs):

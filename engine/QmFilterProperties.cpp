@@ -18,18 +18,18 @@ struct TValue {
     TValue& operator=(const TValue&) = delete;
 };
 
-bool IsPageProperty(const GParamSpec* spec) { return spec->owner_type != GST_TYPE_OBJECT; }
+bool IsPageProperty(const GParamSpec* param) { return param->owner_type != GST_TYPE_OBJECT; }
 
 // Properties every element of a kind has from GStreamer's base classes (qos, sync, async
 // handling, …): shown on a page, but they do not make one.
-bool IsFrameworkProperty(const GParamSpec* spec)
+bool IsFrameworkProperty(const GParamSpec* param)
 {
     static const char* const baseClasses[] = { "GstObject", "GstElement", "GstBin", "GstPipeline",
         "GstBaseSrc", "GstPushSrc", "GstBaseSink", "GstBaseTransform", "GstBaseParse",
         "GstAggregator", "GstVideoFilter", "GstVideoSink", "GstVideoDecoder", "GstVideoEncoder",
         "GstVideoAggregator", "GstAudioFilter", "GstAudioBaseSink", "GstAudioSink",
         "GstAudioBaseSrc", "GstAudioSrc", "GstAudioDecoder", "GstAudioEncoder" };
-    const char* owner = g_type_name(spec->owner_type);
+    const char* owner = g_type_name(param->owner_type);
     for (const char* base : baseClasses) {
         if (g_strcmp0(owner, base) == 0)
             return true;
@@ -37,9 +37,9 @@ bool IsFrameworkProperty(const GParamSpec* spec)
     return false;
 }
 
-bool IsWritable(const GParamSpec* spec)
+bool IsWritable(const GParamSpec* param)
 {
-    return (spec->flags & G_PARAM_WRITABLE) && !(spec->flags & G_PARAM_CONSTRUCT_ONLY);
+    return (param->flags & G_PARAM_WRITABLE) && !(param->flags & G_PARAM_CONSTRUCT_ONLY);
 }
 
 bool IsUnsigned(GType type)
@@ -48,9 +48,9 @@ bool IsUnsigned(GType type)
         || type == G_TYPE_UCHAR;
 }
 
-TQmPropertyKind KindOf(const GParamSpec* spec)
+TQmPropertyKind KindOf(const GParamSpec* param)
 {
-    switch (G_TYPE_FUNDAMENTAL(G_PARAM_SPEC_VALUE_TYPE(spec))) {
+    switch (G_TYPE_FUNDAMENTAL(G_PARAM_SPEC_VALUE_TYPE(param))) {
     case G_TYPE_BOOLEAN:
         return TQmPropertyKind::Boolean;
     case G_TYPE_CHAR:
@@ -76,51 +76,52 @@ TQmPropertyKind KindOf(const GParamSpec* spec)
     }
 }
 
-void SetRange(GParamSpec* spec, TQmFilterProperty& property)
+void SetRange(GParamSpec* param, TQmFilterProperty& property)
 {
     auto set = [&](auto minimum, auto maximum) {
         property.Minimum = QVariant::fromValue(minimum);
         property.Maximum = QVariant::fromValue(maximum);
     };
-    const GType type = G_PARAM_SPEC_VALUE_TYPE(spec);
+    const GType type = G_PARAM_SPEC_VALUE_TYPE(param);
     if (type == G_TYPE_CHAR)
-        set(qlonglong(G_PARAM_SPEC_CHAR(spec)->minimum),
-            qlonglong(G_PARAM_SPEC_CHAR(spec)->maximum));
+        set(qlonglong(G_PARAM_SPEC_CHAR(param)->minimum),
+            qlonglong(G_PARAM_SPEC_CHAR(param)->maximum));
     else if (type == G_TYPE_UCHAR)
-        set(qulonglong(G_PARAM_SPEC_UCHAR(spec)->minimum),
-            qulonglong(G_PARAM_SPEC_UCHAR(spec)->maximum));
+        set(qulonglong(G_PARAM_SPEC_UCHAR(param)->minimum),
+            qulonglong(G_PARAM_SPEC_UCHAR(param)->maximum));
     else if (type == G_TYPE_INT)
-        set(qlonglong(G_PARAM_SPEC_INT(spec)->minimum), qlonglong(G_PARAM_SPEC_INT(spec)->maximum));
+        set(qlonglong(G_PARAM_SPEC_INT(param)->minimum),
+            qlonglong(G_PARAM_SPEC_INT(param)->maximum));
     else if (type == G_TYPE_UINT)
-        set(qulonglong(G_PARAM_SPEC_UINT(spec)->minimum),
-            qulonglong(G_PARAM_SPEC_UINT(spec)->maximum));
+        set(qulonglong(G_PARAM_SPEC_UINT(param)->minimum),
+            qulonglong(G_PARAM_SPEC_UINT(param)->maximum));
     else if (type == G_TYPE_LONG)
-        set(qlonglong(G_PARAM_SPEC_LONG(spec)->minimum),
-            qlonglong(G_PARAM_SPEC_LONG(spec)->maximum));
+        set(qlonglong(G_PARAM_SPEC_LONG(param)->minimum),
+            qlonglong(G_PARAM_SPEC_LONG(param)->maximum));
     else if (type == G_TYPE_ULONG)
-        set(qulonglong(G_PARAM_SPEC_ULONG(spec)->minimum),
-            qulonglong(G_PARAM_SPEC_ULONG(spec)->maximum));
+        set(qulonglong(G_PARAM_SPEC_ULONG(param)->minimum),
+            qulonglong(G_PARAM_SPEC_ULONG(param)->maximum));
     else if (type == G_TYPE_INT64)
-        set(qlonglong(G_PARAM_SPEC_INT64(spec)->minimum),
-            qlonglong(G_PARAM_SPEC_INT64(spec)->maximum));
+        set(qlonglong(G_PARAM_SPEC_INT64(param)->minimum),
+            qlonglong(G_PARAM_SPEC_INT64(param)->maximum));
     else if (type == G_TYPE_UINT64)
-        set(qulonglong(G_PARAM_SPEC_UINT64(spec)->minimum),
-            qulonglong(G_PARAM_SPEC_UINT64(spec)->maximum));
+        set(qulonglong(G_PARAM_SPEC_UINT64(param)->minimum),
+            qulonglong(G_PARAM_SPEC_UINT64(param)->maximum));
     else if (type == G_TYPE_FLOAT)
-        set(double(G_PARAM_SPEC_FLOAT(spec)->minimum), double(G_PARAM_SPEC_FLOAT(spec)->maximum));
+        set(double(G_PARAM_SPEC_FLOAT(param)->minimum), double(G_PARAM_SPEC_FLOAT(param)->maximum));
     else if (type == G_TYPE_DOUBLE)
-        set(G_PARAM_SPEC_DOUBLE(spec)->minimum, G_PARAM_SPEC_DOUBLE(spec)->maximum);
+        set(G_PARAM_SPEC_DOUBLE(param)->minimum, G_PARAM_SPEC_DOUBLE(param)->maximum);
 }
 
-void SetChoices(GParamSpec* spec, TQmFilterProperty& property)
+void SetChoices(GParamSpec* param, TQmFilterProperty& property)
 {
     if (property.Kind == TQmPropertyKind::Enum) {
-        const GEnumClass* values = G_PARAM_SPEC_ENUM(spec)->enum_class;
+        const GEnumClass* values = G_PARAM_SPEC_ENUM(param)->enum_class;
         for (guint i = 0; i < values->n_values; ++i)
             property.Choices.push_back({ QString::fromUtf8(values->values[i].value_nick),
                 QString::fromUtf8(values->values[i].value_name), values->values[i].value });
     } else if (property.Kind == TQmPropertyKind::Flags) {
-        const GFlagsClass* bits = G_PARAM_SPEC_FLAGS(spec)->flags_class;
+        const GFlagsClass* bits = G_PARAM_SPEC_FLAGS(param)->flags_class;
         for (guint i = 0; i < bits->n_values; ++i) {
             // Only single bits: combined values (a "none" of 0, an "all") are no choice of their
             // own.
@@ -211,12 +212,12 @@ bool HasPropertyPage(const TQmFilter& filter)
     if (!filter)
         return false;
     guint count = 0;
-    GParamSpec** specs
+    GParamSpec** params
         = g_object_class_list_properties(G_OBJECT_GET_CLASS(filter.Object()), &count);
     bool found = false;
     for (guint i = 0; i < count && !found; ++i)
-        found = !IsFrameworkProperty(specs[i]) && IsWritable(specs[i]);
-    g_free(specs);
+        found = !IsFrameworkProperty(params[i]) && IsWritable(params[i]);
+    g_free(params);
     return found;
 }
 
@@ -226,24 +227,24 @@ TQmFilterProperties::TQmFilterProperties(TQmFilter filter)
     if (!FFilter)
         return;
     guint count = 0;
-    GParamSpec** specs
+    GParamSpec** params
         = g_object_class_list_properties(G_OBJECT_GET_CLASS(FFilter.Object()), &count);
     for (guint i = 0; i < count; ++i) {
-        GParamSpec* spec = specs[i];
-        if (!IsPageProperty(spec))
+        GParamSpec* param = params[i];
+        if (!IsPageProperty(param))
             continue;
         TQmFilterProperty property;
-        property.Name = QString::fromUtf8(g_param_spec_get_name(spec));
-        property.Blurb = QString::fromUtf8(g_param_spec_get_blurb(spec));
-        property.Kind = KindOf(spec);
-        property.Readable = spec->flags & G_PARAM_READABLE;
-        property.Writable = IsWritable(spec) && property.Kind != TQmPropertyKind::Other;
-        SetRange(spec, property);
-        SetChoices(spec, property);
+        property.Name = QString::fromUtf8(g_param_spec_get_name(param));
+        property.Blurb = QString::fromUtf8(g_param_spec_get_blurb(param));
+        property.Kind = KindOf(param);
+        property.Readable = param->flags & G_PARAM_READABLE;
+        property.Writable = IsWritable(param) && property.Kind != TQmPropertyKind::Other;
+        SetRange(param, property);
+        SetChoices(param, property);
         FProperties.push_back(std::move(property));
-        FSpecs.push_back(spec);
+        FSpecs.push_back(param);
     }
-    g_free(specs);
+    g_free(params);
 }
 
 int TQmFilterProperties::IndexOf(const QString& name) const
@@ -260,9 +261,9 @@ QVariant TQmFilterProperties::Value(int index) const
     const TQmFilterProperty& property = FProperties.at(size_t(index));
     if (!property.Readable)
         return {};
-    auto* spec = static_cast<GParamSpec*>(FSpecs[size_t(index)]);
-    TValue value(G_PARAM_SPEC_VALUE_TYPE(spec));
-    g_object_get_property(G_OBJECT(FFilter.Object()), spec->name, &value.Value);
+    auto* param = static_cast<GParamSpec*>(FSpecs[size_t(index)]);
+    TValue value(G_PARAM_SPEC_VALUE_TYPE(param));
+    g_object_get_property(G_OBJECT(FFilter.Object()), param->name, &value.Value);
     return VariantOf(&value.Value, property.Kind);
 }
 
@@ -279,17 +280,17 @@ bool TQmFilterProperties::CanChangeNow(int index) const
 {
     if (!FProperties.at(size_t(index)).Writable)
         return false;
-    const auto* spec = static_cast<const GParamSpec*>(FSpecs[size_t(index)]);
+    const auto* param = static_cast<const GParamSpec*>(FSpecs[size_t(index)]);
     GstElement* element = FFilter.Element();
     GST_OBJECT_LOCK(element);
     // A change under way counts with the state it leads to, where that is the higher one.
     const GstState state = std::max(GST_STATE(element), GST_STATE_PENDING(element));
     GST_OBJECT_UNLOCK(element);
-    if (spec->flags & GST_PARAM_MUTABLE_PLAYING)
+    if (param->flags & GST_PARAM_MUTABLE_PLAYING)
         return true;
-    if (spec->flags & GST_PARAM_MUTABLE_PAUSED)
+    if (param->flags & GST_PARAM_MUTABLE_PAUSED)
         return state <= GST_STATE_PAUSED;
-    if (spec->flags & GST_PARAM_MUTABLE_READY)
+    if (param->flags & GST_PARAM_MUTABLE_READY)
         return state <= GST_STATE_READY;
     return true;
 }
@@ -297,7 +298,7 @@ bool TQmFilterProperties::CanChangeNow(int index) const
 bool TQmFilterProperties::SetValue(int index, const QVariant& value, QString& error)
 {
     const TQmFilterProperty& property = FProperties.at(size_t(index));
-    auto* spec = static_cast<GParamSpec*>(FSpecs[size_t(index)]);
+    auto* param = static_cast<GParamSpec*>(FSpecs[size_t(index)]);
     if (!property.Writable) {
         error = TranslateFormat(QStringLiteral("S_PROP_READ_ONLY"),
             QStringLiteral("\"%s\" cannot be changed."), { property.Name });
@@ -310,7 +311,7 @@ bool TQmFilterProperties::SetValue(int index, const QVariant& value, QString& er
         return false;
     }
 
-    const GType type = G_PARAM_SPEC_VALUE_TYPE(spec);
+    const GType type = G_PARAM_SPEC_VALUE_TYPE(param);
     TValue wanted(type);
     switch (property.Kind) {
     case TQmPropertyKind::Boolean:
@@ -363,18 +364,18 @@ bool TQmFilterProperties::SetValue(int index, const QVariant& value, QString& er
     {
         TValue checked(type);
         g_value_copy(&wanted.Value, &checked.Value);
-        if (g_param_value_validate(spec, &checked.Value)) {
+        if (g_param_value_validate(param, &checked.Value)) {
             error = TranslateFormat(QStringLiteral("S_PROP_INVALID"),
                 QStringLiteral("\"%s\" does not take this value."), { property.Name });
             return false;
         }
     }
 
-    g_object_set_property(G_OBJECT(FFilter.Object()), spec->name, &wanted.Value);
+    g_object_set_property(G_OBJECT(FFilter.Object()), param->name, &wanted.Value);
     if (property.Readable) {
         TValue kept(type);
-        g_object_get_property(G_OBJECT(FFilter.Object()), spec->name, &kept.Value);
-        bool same = g_param_values_cmp(spec, &wanted.Value, &kept.Value) == 0;
+        g_object_get_property(G_OBJECT(FFilter.Object()), param->name, &kept.Value);
+        bool same = g_param_values_cmp(param, &wanted.Value, &kept.Value) == 0;
         if (!same && property.Kind == TQmPropertyKind::Float) {
             // Elements may keep a double as a float.
             const double a = VariantOf(&wanted.Value, property.Kind).toDouble();

@@ -104,7 +104,7 @@ QString BackupKey(const QString& appName, const QString& ext)
     return ext + QLatin1Char('/') + appName + QStringLiteral(".Back");
 }
 
-// Exec value: the path quoted as the desktop entry specification asks, then escaped as a string
+// Exec value: the path quoted as freedesktop desktop entries want it, then escaped as a string
 // value of the file.
 QString ExecLine(const QString& programPath)
 {
