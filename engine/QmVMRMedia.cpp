@@ -97,24 +97,20 @@ template <typename Base> bool TQmVMRPlayer<Base>::AcquireRendererInterfaces()
 }
 
 template <typename Base>
-void TQmVMRPlayer<Base>::UserFiltersWithRenderer(
-    const TQmGraphFilterList* filters, TQmGraphFilterList& result)
+void TQmVMRPlayer<Base>::AddUserFiltersWithRenderer(const TQmGraphFilterList* filters)
 {
     const QString renderer = QStringLiteral("Video Renderer");
     for (int i = 0; filters && i < filters->Count(); ++i) {
         const TQmGraphFilter* filter = filters->Items(i);
-        if (filter->Name.compare(renderer, Qt::CaseInsensitive) == 0
-            || filter->Name.compare(QLatin1String("Video Mixing Renderer 9"), Qt::CaseInsensitive)
-                == 0)
-            continue;
-        auto copy = std::make_unique<TQmGraphFilter>();
-        copy->Assign(*filter);
-        result.Add(std::move(copy));
+        if (filter->Name.compare(renderer, Qt::CaseInsensitive) != 0
+            && filter->Name.compare(QLatin1String("Video Mixing Renderer 9"), Qt::CaseInsensitive)
+                != 0)
+            this->Graph->AddUserFilter(*filter);
     }
-    auto vmr = std::make_unique<TQmGraphFilter>();
-    vmr->Name = renderer;
-    vmr->CLSID = CLSID_VideoMixingRenderer;
-    result.Add(std::move(vmr));
+    TQmGraphFilter vmr;
+    vmr.Name = renderer;
+    vmr.CLSID = CLSID_VideoMixingRenderer;
+    this->Graph->AddUserFilter(vmr);
 }
 
 template <typename Base> void TQmVMRPlayer<Base>::ReadVideoSize()
@@ -147,10 +143,7 @@ void TQmVMRMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* fi
     try {
         Graph = std::make_unique<TQmMediaGraph>(
             [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
-        TQmGraphFilterList entries;
-        UserFiltersWithRenderer(filters, entries);
-        for (int i = 0; i < entries.Count(); ++i)
-            Graph->AddUserFilter(*entries.Items(i));
+        AddUserFiltersWithRenderer(filters);
         Graph->InsertFilters(fileName);
         AcquireInterfaces();
         Graph->RenderMedia(fileName, false);
@@ -195,10 +188,7 @@ void TQmVMRDVDPlayer::Open(const QString& fileName, const TQmGraphFilterList* fi
     try {
         Graph = std::make_unique<TQmDVDGraph>(
             [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
-        TQmGraphFilterList entries;
-        UserFiltersWithRenderer(filters, entries);
-        for (int i = 0; i < entries.Count(); ++i)
-            Graph->AddUserFilter(*entries.Items(i));
+        AddUserFiltersWithRenderer(filters);
         Graph->InsertFilters(fileName);
         Graph->RenderMedia(fileName, false);
         // The DVD interfaces exist once the volume is rendered.

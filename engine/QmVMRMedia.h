@@ -29,10 +29,9 @@ protected:
     // The interfaces from the graph, then the renderer's control; each only when the one
     // before it was had. Whether the control was.
     bool AcquireRendererInterfaces();
-    // The handed filters without entries named "Video Renderer" or "Video Mixing Renderer 9",
-    // then the windowless renderer under the first name.
-    static void UserFiltersWithRenderer(
-        const TQmGraphFilterList* filters, TQmGraphFilterList& result);
+    // Adds the handed filters without entries named "Video Renderer" or "Video Mixing
+    // Renderer 9" to the graph, then the windowless renderer under the first name.
+    void AddUserFiltersWithRenderer(const TQmGraphFilterList* filters);
     // Letter box, and the native size read from the renderer.
     void ReadVideoSize();
 
