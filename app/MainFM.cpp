@@ -187,7 +187,7 @@ bool TFMMain::WMCopyData(std::uint32_t tag, const QByteArray& block)
                 "Invalid data structure passed while sending command line parameters!")));
     // Under an open box or dialog, or in the middle of a player's call, opening would pull the
     // player and the play-list from under it: the files wait until that is over.
-    if (FPlayerCalls > 0 || QApplication::activeModalWidget()) {
+    if (PlayerBusy()) {
         PendingHandovers += *files;
         return true;
     }
@@ -299,12 +299,16 @@ bool TFMMain::FileDropEvent(QEvent* event, const std::function<void(const QStrin
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!DroppedFiles(drag->mimeData()).isEmpty())
+        if (!PlayerBusy() && !DroppedFiles(drag->mimeData()).isEmpty())
             drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
+        if (PlayerBusy()) {
+            drop->ignore();
+            return true;
+        }
         const QStringList files = DroppedFiles(drop->mimeData());
         drop->acceptProposedAction();
         QmGuard([&] { dropped(files); });
@@ -314,6 +318,8 @@ bool TFMMain::FileDropEvent(QEvent* event, const std::function<void(const QStrin
         return false;
     }
 }
+
+bool TFMMain::PlayerBusy() const { return FPlayerCalls > 0 || QApplication::activeModalWidget(); }
 
 void TFMMain::FormDestroy()
 {

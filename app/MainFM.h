@@ -180,6 +180,11 @@ public:
     QMenu* miHelp = nullptr;
     QMenu* PMPlayList = nullptr;
 
+    // A box or dialog is open, or a player is in the middle of a call (which may be waiting for
+    // its file while the window goes on painting): what would close or replace the player, or
+    // change the play-list under it, has to wait or be refused.
+    bool PlayerBusy() const;
+
 Q_SIGNALS:
     // An item was opened for playing.
     void OnPlayItem(const QString& fileName);

@@ -12,7 +12,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QApplication>
 #include <QListWidget>
 #include <QSignalBlocker>
 
@@ -86,9 +85,9 @@ qint64 TFMMainMpris::MprisPosition() const
 
 void TFMMainMpris::MprisCommand(TQmMprisCommand command)
 {
-    // Under an open box a player's callback may be on the stack, and these commands can close
-    // that player: the desktop's keys wait until the box is gone.
-    if (QApplication::activeModalWidget())
+    // Under an open box, or while a file opens, a player's call may be on the stack, and these
+    // commands can close that player: the desktop's keys count only once it has returned.
+    if (Window.PlayerBusy())
         return;
     QmGuard([&] { Run(command); });
 }
@@ -164,7 +163,7 @@ void TFMMainMpris::Trigger(QAction* action)
 
 qint64 TFMMainMpris::MprisSetPosition(qint64 microseconds)
 {
-    if (!Open() || QApplication::activeModalWidget())
+    if (!Open() || Window.PlayerBusy())
         return MprisPosition();
     QmGuard([&] {
         Window.SeekBar->SetPosition(microseconds / MicrosecondsPerSecond);
@@ -185,7 +184,7 @@ void TFMMainMpris::MprisSetVolume(double volume)
 
 void TFMMainMpris::MprisOpenFile(const QString& fileName)
 {
-    if (QApplication::activeModalWidget())
+    if (Window.PlayerBusy())
         return;
     QmGuard([&] { Window.OpenSingleFile(fileName); });
 }

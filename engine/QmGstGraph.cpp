@@ -4,11 +4,15 @@
 #include "engine/QmVideoWindow.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gst/audio/streamvolume.h>
@@ -128,7 +132,12 @@ TQmGstGraph::TQmGstGraph()
     GPollFD fd;
     gst_bus_get_pollfd(FBus.get(), &fd);
     FBusNotifier = std::make_unique<QSocketNotifier>(fd.fd, QSocketNotifier::Read);
-    QObject::connect(FBusNotifier.get(), &QSocketNotifier::activated, [this] { DrainBus(); });
+    QObject::connect(FBusNotifier.get(), &QSocketNotifier::activated, [this] {
+        if (!FPrerolling)
+            DrainBus();
+        else if (FPrerollWoken)
+            *FPrerollWoken = true;
+    });
 }
 
 TQmGstGraph::~TQmGstGraph()
@@ -407,9 +416,14 @@ bool TQmGstGraph::Preroll(bool start)
     const auto hasRenderer
         = [this] { return FBuilder->Renderer(skVideo) || FBuilder->Renderer(skAudio); };
     const auto deadline = std::chrono::steady_clock::now() + PrerollTimeout;
+    FPrerolling = true;
+    const auto done = qScopeGuard([this] {
+        FPrerolling = false;
+        Notify();
+    });
     GstState current = GST_STATE_NULL;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (TQmMessagePtr message { gst_bus_timed_pop(FBus.get(), PollInterval) }) {
+        if (TQmMessagePtr message = WaitForMessage()) {
             const bool failed = GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR;
             // A first build's error is the render error; after an edit the graph was playing,
             // and what the bus says then is the graph's news as ever (an error or the end).
@@ -436,6 +450,28 @@ bool TQmGstGraph::Preroll(bool start)
     if (!prerolled && start && FRenderError.Fault == rfNone)
         FRenderError.Fault = rfDamaged;
     return prerolled;
+}
+
+TQmMessagePtr TQmGstGraph::WaitForMessage()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || FPrerollWoken)
+        return TQmMessagePtr(gst_bus_timed_pop(FBus.get(), PollInterval));
+    if (TQmMessagePtr message { gst_bus_pop(FBus.get()) })
+        return message;
+    // Until the bus's descriptor turns readable (the notifier above) or the interval is up. Not
+    // a nested event loop: one would return at once after the application was told to quit.
+    bool woken = false;
+    QTimer interval;
+    interval.setSingleShot(true);
+    QObject::connect(&interval, &QTimer::timeout, [&woken] { woken = true; });
+    interval.start(std::chrono::milliseconds(PollInterval / GST_MSECOND));
+    FPrerollWoken = &woken;
+    while (!woken)
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    FPrerollWoken = nullptr;
+    return TQmMessagePtr(gst_bus_pop(FBus.get()));
 }
 
 void TQmGstGraph::DrainBus()
@@ -491,7 +527,7 @@ void TQmGstGraph::QueueEvent(int code, int param1, int param2)
 
 void TQmGstGraph::Notify()
 {
-    if (FNotifyFlags != 0 || !FNotifyWindow)
+    if (FNotifyFlags != 0 || !FNotifyWindow || FPrerolling)
         return;
     for (; FNotified < FEvents.size(); ++FNotified)
         QCoreApplication::postEvent(
@@ -652,6 +688,12 @@ bool TQmGstGraph::SetNotifyFlags(int flags)
 
 bool TQmGstGraph::GetEvent(int& eventCode, int& param1, int& param2)
 {
+    // A notification that comes while the graph prerolls is posted again when it is done.
+    if (FPrerolling) {
+        if (FNotified > 0)
+            --FNotified;
+        return false;
+    }
     if (FEvents.empty())
         return false;
     const TEvent event = FEvents.front();

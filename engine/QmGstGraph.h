@@ -116,6 +116,9 @@ private:
     // Starts the streams (start), then brings the video window and a paused first frame.
     bool Build(const std::function<bool()>& start, const QString& what);
     bool Preroll(bool start);
+    // The bus's next message within the poll interval, or none. On the GUI thread the window
+    // goes on painting and answering meanwhile; its input waits until the graph is built.
+    TQmMessagePtr WaitForMessage();
     // Notes why rendering failed, from the first error or missing element that says.
     void NoteRenderError(GstMessage* message);
     // Posts a notification for each queued event that has none yet, while they are on.
@@ -156,6 +159,11 @@ private:
     // sink (only compared, never used).
     std::atomic<quint64> FPictureWanted { 0 };
     const void* FPictureSink = nullptr;
+
+    // Set while Preroll waits: the bus is read there, and the graph's notifications wait, since
+    // their receiver may close the graph.
+    bool FPrerolling = false;
+    bool* FPrerollWoken = nullptr;
 
     std::deque<TEvent> FEvents;
     // Notifications posted for queued events and not yet matched by GetEvent.

@@ -31,9 +31,8 @@
 namespace {
 
 const QString Service = QStringLiteral("org.mpris.MediaPlayer2.QmPlayer");
-// ms a request may take. The window answers well within 1 s on an idle machine; a graph is still
-// built and prerolled on the GUI thread, which on two loaded cores has taken a little over 1 s.
-constexpr int AnswerLimit = 2000;
+// ms a request may take, also while a file is still being opened.
+constexpr int AnswerLimit = 1000;
 constexpr int ProbeInterval = 100; // ms between requests
 // How long a file that rendered is watched for a late error box.
 constexpr int PlayingWatch = 1000; // ms
@@ -216,7 +215,7 @@ protected:
             }
             const int answer = Ask(&Status);
             if (answer < 0) {
-                outcome.Result = QStringLiteral("no answer within 2 s");
+                outcome.Result = QStringLiteral("no answer within 1 s");
                 return false;
             }
             outcome.SlowestAnswer = std::max(outcome.SlowestAnswer, answer);

@@ -4,19 +4,23 @@
 #include "controls/VolumeBar.h"
 #include "engine/QmBaseMedia.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/HttpFileServer.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MprisClient.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusObjectPath>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -232,6 +236,40 @@ TEST_F(MprisTest, CommandsUnderAnOpenBoxAreDropped)
     EXPECT_EQ(Lines(), lines);
 
     box.close();
+    Client->Call(QStringLiteral("Next"));
+    EXPECT_TRUE(WaitForIndex(1));
+}
+
+TEST_F(MprisTest, CommandsWhileAFileOpensAreDropped)
+{
+    // The first line is served from this thread, so the commands reach the window while the
+    // player is still opening it; acting on them would free that player under its own call.
+    // The HTTP source's proxy settings would otherwise come from dconf, whose bus connection
+    // ends the process when the test's private bus goes away.
+    qputenv("GSETTINGS_BACKEND", "memory");
+    QmHttpFileServer server(Tone(500), QStringLiteral("audio/x-wav"));
+    const QStringList lines = { server.Url(), Tone(600) };
+    bool asked = false;
+    bool dropped = true;
+    server.OnRequest = [&] {
+        if (std::exchange(asked, true))
+            return;
+        for (const char* method : { "Next", "Stop" })
+            Client->Call(QString::fromLatin1(method));
+        Client->Call(QStringLiteral("OpenUri"), { Url(lines[1]) });
+        // A drop then is refused too.
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(Tone(700)) });
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Window->LBPlayList->viewport(), &drop);
+        dropped = drop.isAccepted();
+    };
+    Open(lines);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(Window->PlayIndex, 0);
+    EXPECT_EQ(Lines(), lines);
+
     Client->Call(QStringLiteral("Next"));
     EXPECT_TRUE(WaitForIndex(1));
 }

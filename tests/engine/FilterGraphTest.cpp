@@ -4,6 +4,7 @@
 #include "engine/QmColorMixer.h"
 #include "engine/QmPlayerCommon.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/HttpFileServer.h"
 #include "tests/support/MediaFixtures.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,19 @@ TEST_F(FilterGraphTest, BadInputsFailWithNothingLeftRunning)
         for (const TQmFilter& filter : graph->EnumFilters())
             EXPECT_EQ(StateOf(filter), GST_STATE_NULL) << filter.Name().toStdString();
     }
+}
+
+TEST_F(FilterGraphTest, TheGuiThreadGoesOnWhileAFileIsOpened)
+{
+    // The file comes from this (GUI) thread: the graph prerolls only if the thread goes on
+    // handling events while RenderFile waits.
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    QmHttpFileServer server(tone, QStringLiteral("audio/x-wav"));
+    bool answered = false;
+    server.OnRequest = [&] { answered = true; };
+    ASSERT_TRUE(Graph->RenderFile(server.Url()));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(Graph->FindFilterByName(QStringLiteral("Audio Renderer")));
 }
 
 TEST_F(FilterGraphTest, EveryQueuedEventGetsOneNotificationOnTheGuiThread)
