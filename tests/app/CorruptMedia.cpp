@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -292,11 +291,8 @@ QList<TCorruptFile> MakeCorruptMedia(const QString& folder)
     const QString dangling = corpus.Path(QStringLiteral("dangling.mp4"));
     if (QFile::link(corpus.Path(QStringLiteral("nowhere.mp4")), dangling))
         corpus.AddPath(QStringLiteral("a link to a file that does not exist"), dangling);
-    // The superuser reads every file: without rights to drop, this case cannot be made.
-    if (::geteuid() != 0) {
-        corpus.Add(
-            QStringLiteral("MP4 without read permission"), QStringLiteral("locked.mp4"), mp4);
-        ::chmod(QFile::encodeName(corpus.Files.back().Path).constData(), 0);
-    }
+    // The superuser's player runs without the right to read every file (see the test).
+    corpus.Add(QStringLiteral("MP4 without read permission"), QStringLiteral("locked.mp4"), mp4);
+    ::chmod(QFile::encodeName(corpus.Files.back().Path).constData(), 0);
     return corpus.Files;
 }

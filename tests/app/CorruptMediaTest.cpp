@@ -168,7 +168,15 @@ protected:
         Player->setStandardErrorFile(log, QIODevice::Append);
         LogFile.close();
         LogFile.setFileName(log);
-        Player->start(QmTestEnvironment::ProgramDir() + QStringLiteral("/QmPlayer"), { file });
+        const QString program = QmTestEnvironment::ProgramDir() + QStringLiteral("/QmPlayer");
+        // The superuser reads every file; without that right a file's permissions count.
+        if (::geteuid() == 0)
+            Player->start(QStringLiteral("setpriv"),
+                { QStringLiteral("--bounding-set"),
+                    QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--"), program,
+                    file });
+        else
+            Player->start(program, { file });
         if (!Player->waitForStarted(5000) || !LogFile.open(QIODevice::ReadOnly))
             return false;
         LogFile.seek(LogFile.size());
@@ -318,9 +326,6 @@ TEST_F(CorruptMediaTest, EveryBrokenFileEndsInAnErrorBoxOrPlaybackWhileTheProgra
     const QList<TCorruptFile> corpus = MakeCorruptMedia(folder.path());
     if (good.isEmpty() || corpus.isEmpty())
         GTEST_SKIP() << "the clips cannot be made here";
-    if (::geteuid() == 0)
-        std::cout << "Running as the superuser, who reads every file: the file without read "
-                     "permission is left out.\n";
     ASSERT_GE(corpus.size(), 50);
     QTemporaryDir logs;
     const QString log = logs.filePath(QStringLiteral("player.log"));
