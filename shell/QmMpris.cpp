@@ -99,6 +99,7 @@ class TQmMprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanRaise READ CanRaise)
     Q_PROPERTY(bool HasTrackList READ HasTrackList)
     Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
 public:
@@ -112,6 +113,8 @@ public:
     bool CanRaise() const { return true; }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("QmPlayer"); }
+    // The installed qmplayer.desktop: the desktop's media widgets take its icon and name.
+    QString DesktopEntry() const { return QStringLiteral("qmplayer"); }
     QStringList SupportedUriSchemes() const { return { QStringLiteral("file") }; }
     QStringList SupportedMimeTypes() const
     {
