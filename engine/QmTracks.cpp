@@ -98,9 +98,8 @@ void ReadTags(const GstTagList* tags, TQmTrack& track)
         track.Title = QString::fromUtf8(TQmCharPtr(text).get());
 }
 
-TQmTrack StreamTrack(GstPad* pad)
+void ReadPadTags(GstPad* pad, TQmTrack& track)
 {
-    TQmTrack track;
     for (guint i = 0;; ++i) {
         GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_TAG, i);
         if (!event)
@@ -116,6 +115,36 @@ TQmTrack StreamTrack(GstPad* pad)
             gst_tag_list_unref(tags);
         }
     }
+}
+
+// The stream's language and title. The demuxer sends them before the stream's first data, but
+// a sparse stream's queue may not have passed them on to pad yet when the graph has prerolled:
+// then they are read where the same stream leaves the demuxer.
+TQmTrack StreamTrack(GstBin* pipeline, GstPad* pad)
+{
+    TQmTrack track;
+    ReadPadTags(pad, track);
+    const TQmCharPtr id(gst_pad_get_stream_id(pad));
+    if ((!track.Language.isEmpty() && !track.Title.isEmpty()) || !id)
+        return track;
+    GstIterator* elements = gst_bin_iterate_recurse(pipeline);
+    GValue element = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &element) == GST_ITERATOR_OK) {
+        GstIterator* pads = gst_element_iterate_src_pads(GST_ELEMENT(g_value_get_object(&element)));
+        GValue source = G_VALUE_INIT;
+        while (gst_iterator_next(pads, &source) == GST_ITERATOR_OK) {
+            auto* upstream = GST_PAD(g_value_get_object(&source));
+            const TQmCharPtr upstreamId(gst_pad_get_stream_id(upstream));
+            if (upstream != pad && upstreamId && g_str_equal(upstreamId.get(), id.get()))
+                ReadPadTags(upstream, track);
+            g_value_reset(&source);
+        }
+        g_value_unset(&source);
+        gst_iterator_free(pads);
+        g_value_reset(&element);
+    }
+    g_value_unset(&element);
+    gst_iterator_free(elements);
     return track;
 }
 
@@ -359,7 +388,7 @@ std::vector<TQmTrack> TQmTracks::GetTracks(TQmTrackKind kind) const
     std::vector<TQmTrack> tracks;
     for (const TInput& input : FInputs[kind]) {
         if (input.FileName.isEmpty()) {
-            tracks.push_back(StreamTrack(input.Pad.get()));
+            tracks.push_back(StreamTrack(FPipeline, input.Pad.get()));
         } else {
             tracks.push_back({ SubtitleFileLanguage(input.FileName),
                 QFileInfo(input.FileName).fileName(), input.FileName });
