@@ -42,7 +42,17 @@ void TQmCustomPlayer::RaiseError(const QString& text)
     throw EQmAbort();
 }
 
-void TQmCustomPlayer::GraphError(TQmCustomGraph*, const QString& text) { RaiseError(text); }
+std::vector<TQmMissingPlugin> TQmCustomPlayer::GetMissingPlugins() const
+{
+    return Graph ? Graph->MissingPlugins : FailedMissing;
+}
+
+void TQmCustomPlayer::GraphError(TQmCustomGraph* graph, const QString& text)
+{
+    if (graph)
+        FailedMissing = graph->MissingPlugins;
+    RaiseError(text);
+}
 
 std::shared_ptr<IStreamSelect> TQmCustomMDAPlayer::StreamSelect() const
 {

@@ -109,6 +109,10 @@ public:
     virtual void SetColorControls(int brightness, int contrast, int hue, int saturation, int gamma)
         = 0;
 
+    // What the open item's streams need that is not installed: after a failed Open what kept
+    // it from opening, after one that succeeded the streams it plays without.
+    std::vector<TQmMissingPlugin> GetMissingPlugins() const;
+
     // OnError (this, text) when set, then the silent abort (EQmAbort).
     [[noreturn]] void RaiseError(const QString& text);
     // The OnError of the graph builder objects the player makes.
@@ -123,6 +127,8 @@ protected:
     TQmPlayerState State = psClosed;
     std::unique_ptr<TQmEventWindow> EventWindow;
     std::unique_ptr<TQmCustomGraph> Graph;
+    // The graph's MissingPlugins when its error ended Open, which frees the graph.
+    std::vector<TQmMissingPlugin> FailedMissing;
     int VideoHeight = 0;
     int VideoWidth = 0;
     double TimeDivisor = 1.0;

@@ -8,6 +8,8 @@
 #include "engine/QmPlayerCommon.h"
 #include "engine/QmVMRRenderer.h"
 
+#include <QStringList>
+
 #include <gst/pbutils/pbutils.h>
 
 #include <type_traits>
@@ -126,6 +128,14 @@ std::vector<TQmFilter> TQmFilter::EnumChildren() const
         children.emplace_back(GST_ELEMENT(item->data));
     GST_OBJECT_UNLOCK(Object());
     return children;
+}
+
+QString DescribeMissing(const std::vector<TQmMissingPlugin>& missing)
+{
+    QStringList descriptions;
+    for (const TQmMissingPlugin& plugin : missing)
+        descriptions << plugin.Description;
+    return descriptions.join(QStringLiteral(", "));
 }
 
 bool InitMediaFramework()

@@ -54,10 +54,25 @@ enum TQmRenderFault {
     rfNotReadable, // reading fails, or the file does not answer in time
 };
 
+// An element a stream needed that is not installed.
+struct TQmMissingPlugin {
+    // As GStreamer describes it to people ("Theora decoder").
+    QString Description;
+    // What the desktop's codec installer is given to find a package with it.
+    QString InstallerDetail;
+    // It was to decode a video stream.
+    bool Video = false;
+};
+
+// The descriptions of missing, joined by ", ".
+QString DescribeMissing(const std::vector<TQmMissingPlugin>& missing);
+
 struct TQmRenderError {
     TQmRenderFault Fault = rfNone;
-    // rfNoDecoder: what is missing, as GStreamer describes it (several joined by ", ").
-    QString Detail;
+    // What the streams needed that is not installed, each once: with rfNoDecoder what kept the
+    // file from playing; after a success the streams it plays without (a video that cannot be
+    // decoded while its sound plays).
+    std::vector<TQmMissingPlugin> Missing;
 };
 
 // IMediaEventEx::SetNotifyFlags: no notification events are posted (events still queue).
@@ -162,7 +177,8 @@ public:
     // A local file is looked at first without opening it on the GUI thread: a folder, pipe or
     // device, and a file that does not answer within a few seconds, is refused.
     virtual bool RenderFile(const QString& fileName) = 0;
-    // Why the last RenderFile failed; rfNone after one that succeeded.
+    // Why the last RenderFile failed; rfNone after one that succeeded (which may still have
+    // left out a stream nothing installed decodes).
     virtual TQmRenderError GetRenderError() const = 0;
     // Adds a source that reads the file under name; none when no source can read it.
     virtual TQmFilter AddSourceFilter(const QString& fileName, const QString& name) = 0;

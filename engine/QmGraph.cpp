@@ -29,10 +29,8 @@ QString RenderFaultText(const TQmRenderError& error)
     case rfNoDecoder: {
         QString text = Translate(QStringLiteral("S_ERR_RENDER_NO_DECODER"),
             QStringLiteral("No decoder for this file's format is installed."));
-        if (!error.Detail.isEmpty())
-            text += QLatin1Char('\n')
-                + Translate(QStringLiteral("S_ERR_RENDER_MISSING"), QStringLiteral("Missing:"))
-                + QLatin1Char(' ') + error.Detail;
+        if (!error.Missing.empty())
+            text += QLatin1Char('\n') + MissingText(error.Missing);
         return text;
     }
     case rfDamaged:
@@ -46,6 +44,12 @@ QString RenderFaultText(const TQmRenderError& error)
 }
 
 } // namespace
+
+QString MissingText(const std::vector<TQmMissingPlugin>& missing)
+{
+    return Translate(QStringLiteral("S_ERR_RENDER_MISSING"), QStringLiteral("Missing:"))
+        + QLatin1Char(' ') + DescribeMissing(missing);
+}
 
 TQmCustomGraph::TQmCustomGraph(TQmGraphErrorEvent onError)
     : OnError(std::move(onError))
@@ -115,13 +119,16 @@ void TQmMediaGraph::RenderMedia(const QString& fileName, bool insertFilters)
 {
     if (insertFilters)
         InsertFilters(fileName);
-    if (GraphBuilder->RenderFile(fileName))
+    const bool rendered = GraphBuilder->RenderFile(fileName);
+    const TQmRenderError error = GraphBuilder->GetRenderError();
+    MissingPlugins = error.Missing;
+    if (rendered)
         return;
     // The first line stays the one every failed render has; the file and the cause follow.
     QString text = Translate(
         QStringLiteral("S_ERR_FAIL_TO_RENDER_GRAPH"), QStringLiteral("Failed to render Graph!"));
     text += QStringLiteral("\n\n") + QDir::toNativeSeparators(fileName);
-    if (const QString cause = RenderFaultText(GraphBuilder->GetRenderError()); !cause.isEmpty())
+    if (const QString cause = RenderFaultText(error); !cause.isEmpty())
         text += QLatin1Char('\n') + cause;
     ReportError(text);
 }

@@ -10,8 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TQmCustomGraph;
+
+// "Missing: " and what is, translated.
+QString MissingText(const std::vector<TQmMissingPlugin>& missing);
 
 // Receives a graph builder's error texts (already translated).
 using TQmGraphErrorEvent = std::function<void(TQmCustomGraph* sender, const QString& text)>;
@@ -45,6 +49,8 @@ public:
 
     TQmGraphFilterList Filters;
     TQmGraphErrorEvent OnError;
+    // What the last RenderMedia found no installed element for, whether it failed or not.
+    std::vector<TQmMissingPlugin> MissingPlugins;
 
 protected:
     quint32 RotCookie = 0;

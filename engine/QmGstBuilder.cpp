@@ -221,7 +221,26 @@ bool TQmGstBuilder::RenderPad(GstPad* pad)
 bool TQmGstBuilder::IsComplete() const
 {
     std::lock_guard guard(FLock);
-    return FPending == 0;
+    return std::none_of(
+        FWatched.begin(), FWatched.end(), [](const TWatched& watched) { return watched.Pending; });
+}
+
+TQmGstPtr<GstElement> TQmGstBuilder::StreamDecoderOf(GstObject* object) const
+{
+    // The pipeline's child that holds object.
+    TQmGstPtr<GstObject> child = AddRef(object);
+    while (child) {
+        TQmGstPtr<GstObject> parent(gst_object_get_parent(child.get()));
+        if (parent.get() == GST_OBJECT(FPipeline))
+            break;
+        child = std::move(parent);
+    }
+    std::lock_guard guard(FLock);
+    for (const TWatched& watched : FWatched) {
+        if (child && watched.OneStream && GST_OBJECT(watched.Element.get()) == child.get())
+            return AddRef(watched.Element.get());
+    }
+    return nullptr;
 }
 
 TQmGstPtr<GstElement> TQmGstBuilder::Renderer(TQmStreamKind kind) const
@@ -327,7 +346,7 @@ bool TQmGstBuilder::RenderEncoded(GstPad* pad, GstCaps* caps)
     GstElement* decoder = AddOwn("decodebin", QStringLiteral("Decoder"));
     if (!decoder || !Link(pad, decoder))
         return false;
-    WatchOutputs(decoder, true);
+    WatchOutputs(decoder, true, true);
     gst_element_sync_state_with_parent(decoder);
     return true;
 }
@@ -415,15 +434,15 @@ GstElement* TQmGstBuilder::AddRenderer(TQmStreamKind kind)
     return renderer.get();
 }
 
-void TQmGstBuilder::WatchOutputs(GstElement* element, bool autoplug)
+void TQmGstBuilder::WatchOutputs(GstElement* element, bool autoplug, bool oneStream)
 {
-    TWatched watched { AddRef(element), {} };
+    TWatched watched { AddRef(element), {}, false, oneStream };
     if (HasSometimesSource(element)) {
         watched.Handlers.push_back(
             g_signal_connect(element, "pad-added", G_CALLBACK(OnPadAdded), this));
         watched.Handlers.push_back(
             g_signal_connect(element, "no-more-pads", G_CALLBACK(OnNoMorePads), this));
-        ++FPending;
+        watched.Pending = true;
     }
     if (autoplug) {
         watched.Handlers.push_back(
@@ -451,12 +470,15 @@ void TQmGstBuilder::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
     static_cast<TQmGstBuilder*>(self)->RenderPad(pad);
 }
 
-void TQmGstBuilder::OnNoMorePads(GstElement*, gpointer self)
+void TQmGstBuilder::OnNoMorePads(GstElement* element, gpointer self)
 {
     // Streaming thread.
     auto* builder = static_cast<TQmGstBuilder*>(self);
     std::lock_guard guard(builder->FLock);
-    builder->FPending = std::max(0, builder->FPending - 1);
+    for (TWatched& watched : builder->FWatched) {
+        if (watched.Element.get() == element)
+            watched.Pending = false;
+    }
 }
 
 gboolean TQmGstBuilder::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer self)

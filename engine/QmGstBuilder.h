@@ -42,6 +42,9 @@ public:
 
     // No element is still expected to announce streams.
     bool IsComplete() const;
+    // The decoder added for one stream of a demuxer that object is or is inside; none when it
+    // is not in one.
+    TQmGstPtr<GstElement> StreamDecoderOf(GstObject* object) const;
     // The renderer a stream of that kind was linked to, or none.
     TQmGstPtr<GstElement> Renderer(TQmStreamKind kind) const;
     // The audio and subtitle streams to choose among.
@@ -51,6 +54,10 @@ private:
     struct TWatched {
         TQmGstPtr<GstElement> Element;
         std::vector<gulong> Handlers;
+        // It has not announced all its streams yet.
+        bool Pending = false;
+        // A decoder of one stream of a demuxer.
+        bool OneStream = false;
     };
 
     bool RenderPadLocked(GstPad* pad);
@@ -65,7 +72,7 @@ private:
     GstElement* AddOwn(const char* factory, const QString& name);
     GstElement* AddRenderer(TQmStreamKind kind);
     // Renders the source pads the element has and those it will announce.
-    void WatchOutputs(GstElement* element, bool autoplug);
+    void WatchOutputs(GstElement* element, bool autoplug, bool oneStream = false);
     void Unwatch(GstElement* element);
 
     static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
@@ -77,7 +84,6 @@ private:
     std::vector<TQmGstPtr<GstElement>> FSpare;
     std::vector<TWatched> FWatched;
     TQmGstPtr<GstElement> FRenderers[2];
-    int FPending = 0;
     TQmTracks FTracks;
 };
 

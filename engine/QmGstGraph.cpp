@@ -120,6 +120,29 @@ TQmRenderFault FaultOf(const GError* error)
     return rfDamaged;
 }
 
+bool IsMissingDecoderError(GstMessage* message)
+{
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    TQmErrorPtr owned(error);
+    return FaultOf(error) == rfNoDecoder;
+}
+
+// A missing-plugin message about a decoder of pictures.
+bool IsVideoDecoderMessage(GstMessage* message)
+{
+    const GstStructure* structure = gst_message_get_structure(message);
+    GstCaps* caps = nullptr;
+    if (g_strcmp0(gst_structure_get_string(structure, "type"), "decoder") != 0
+        || !gst_structure_get(structure, "detail", GST_TYPE_CAPS, &caps, nullptr))
+        return false;
+    TQmCapsPtr owned(caps);
+    if (gst_caps_is_empty(caps) || gst_caps_is_any(caps))
+        return false;
+    const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    return g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "image/");
+}
+
 } // namespace
 
 TQmGstGraph::TQmGstGraph()
@@ -298,8 +321,9 @@ bool TQmGstGraph::RenderFile(const QString& fileName)
         qCInfo(lcEngine).noquote()
             << "Rendered" << uri << "with" << (FBuilder->Renderer(skVideo) ? "video" : "no video")
             << "and" << (FBuilder->Renderer(skAudio) ? "audio" : "no audio");
-        FRenderError = {};
-    } else if (!FRenderError.Detail.isEmpty()) {
+        // What is missing stays known: the streams the file plays without.
+        FRenderError.Fault = rfNone;
+    } else if (!FRenderError.Missing.empty()) {
         // A stream that no installed element decodes explains the rest.
         FRenderError.Fault = rfNoDecoder;
     } else if (FRenderError.Fault == rfNone) {
@@ -314,9 +338,16 @@ void TQmGstGraph::NoteRenderError(GstMessage* message)
 {
     if (gst_is_missing_plugin_message(message)) {
         TQmCharPtr description(gst_missing_plugin_message_get_description(message));
-        const QString missing = QString::fromUtf8(description.get());
-        if (!missing.isEmpty() && !FRenderError.Detail.contains(missing))
-            FRenderError.Detail += (FRenderError.Detail.isEmpty() ? "" : ", ") + missing;
+        TQmCharPtr detail(gst_missing_plugin_message_get_installer_detail(message));
+        TQmMissingPlugin missing { QString::fromUtf8(description.get()),
+            QString::fromUtf8(detail.get()), IsVideoDecoderMessage(message) };
+        const bool known = std::any_of(FRenderError.Missing.begin(), FRenderError.Missing.end(),
+            [&](const TQmMissingPlugin& plugin) {
+                return plugin.Description == missing.Description
+                    && plugin.InstallerDetail == missing.InstallerDetail;
+            });
+        if (!missing.Description.isEmpty() && !known)
+            FRenderError.Missing.push_back(std::move(missing));
         return;
     }
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || FRenderError.Fault != rfNone)
@@ -424,13 +455,24 @@ bool TQmGstGraph::Preroll(bool start)
     GstState current = GST_STATE_NULL;
     while (std::chrono::steady_clock::now() < deadline) {
         if (TQmMessagePtr message = WaitForMessage()) {
-            const bool failed = GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR;
+            bool failed = GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR;
             // A first build's error is the render error; after an edit the graph was playing,
             // and what the bus says then is the graph's news as ever (an error or the end).
             if (start) {
                 NoteRenderError(message.get());
                 if (failed || GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING)
                     LogError(message.get());
+                // One stream of a demuxer that nothing decodes is left out: its decoder, which
+                // would hold the preroll up for ever, goes, and the state change its error
+                // ended starts again. When it was the demuxer's only stream, the demuxer fails
+                // next, as nothing takes its data.
+                if (TQmGstPtr<GstElement> decoder = failed && IsMissingDecoderError(message.get())
+                        ? FBuilder->StreamDecoderOf(GST_MESSAGE_SRC(message.get()))
+                        : nullptr) {
+                    RemoveFilter(TQmFilter(decoder.get()));
+                    failed = gst_element_set_state(pipeline, GST_STATE_PAUSED)
+                        == GST_STATE_CHANGE_FAILURE;
+                }
             } else {
                 HandleMessage(message.get());
             }
