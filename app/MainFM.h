@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/QmCodecInstaller.h"
 #include "engine/QmStreamSelect.h"
 #include "shell/QmDesktopServices.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -33,6 +35,7 @@ class TFMMainMpris;
 class TQmCustomMDAPlayer;
 class TQmCustomPlayer;
 class TQmHandoverServer;
+struct TQmMissingPlugin;
 class TQmOSD;
 class TQmSlider;
 class TQmVolumeBar;
@@ -366,6 +369,34 @@ private:
     // button); act carries it out.
     bool DVDMenuKey(const QKeyEvent* key, bool act);
     // DVD menus (end)
+
+    // Missing codecs (begin)
+    // The play-list item to play again once the codec installer has installed what it lacked:
+    // found again by its line's text, at Index or wherever the list has moved it.
+    struct TCodecRetry {
+        int Index = -1;
+        QString Name;
+        // Where the item was playing without a stream when the installer started (seconds).
+        qint64 Position = 0;
+    };
+    // Open failed for want of what missing names: when the desktop can install it, asks
+    // whether to (text is the error); true when it asked.
+    bool OfferCodecInstall(const QString& text, const std::vector<TQmMissingPlugin>& missing,
+        const TCodecRetry& retry);
+    // The open item plays without a stream nothing installed decodes: a note on the OSD and,
+    // where the desktop can install the codec, an offer that does not block playback.
+    void NoteMissingStreams(int index, const QString& name);
+    void StartCodecInstall(const std::vector<TQmMissingPlugin>& missing, const TCodecRetry& retry);
+    void CodecInstallFinished(
+        TQmInstallResult result, const QString& missingText, const TCodecRetry& retry);
+    void RetryAfterCodecInstall(const TCodecRetry& retry);
+    std::unique_ptr<TQmCodecInstaller> CodecInstaller;
+    std::optional<TCodecRetry> PendingCodecRetry;
+    // The offer made for the item that plays without a stream, while it is shown.
+    QPointer<QMessageBox> CodecOffer;
+    // Installer details the user declined to install in this session: not offered again.
+    QStringList DeclinedCodecs;
+    // Missing codecs (end)
 
     // Tracks menu (begin)
     // The file player, while it has an item open.

@@ -80,9 +80,12 @@ void TFMMain::PlayItem(int index)
     Player = CreatePlayer(choice.PlayerClass);
     // Each callback runs with the player's own call on the stack: a box it shows runs an event
     // loop, and the player must outlive whatever that loop does.
-    Player->OnError = [this](TQmCustomPlayer*, const QString& text) {
+    Player->OnError = [this, index, name](TQmCustomPlayer* sender, const QString& text) {
         TPlayerCall call(*this);
-        PlayerError(text);
+        // An item that did not open for want of a codec: the desktop may install it.
+        if (FAdvancing || sender->GetState() != psClosed
+            || !OfferCodecInstall(text, sender->GetMissingPlugins(), { index, name, 0 }))
+            PlayerError(text);
     };
     Player->OnGraphEvent = [this](int code, int param1, int param2) {
         TPlayerCall call(*this);
@@ -115,6 +118,7 @@ void TFMMain::PlayItem(int index)
     ImgLogo->setVisible(!Player->HasVideo());
     UpdateActions();
     acPlay->trigger();
+    NoteMissingStreams(index, name);
 }
 
 std::unique_ptr<TQmCustomPlayer> TFMMain::CreatePlayer(int playerClass)
@@ -144,7 +148,8 @@ TFMMain::TPlayerCall::~TPlayerCall()
 
 void TFMMain::PostDeferredWork()
 {
-    if (FDeferredWorkPosted || (RetiredPlayers.empty() && PendingHandovers.isEmpty()))
+    if (FDeferredWorkPosted
+        || (RetiredPlayers.empty() && PendingHandovers.isEmpty() && !PendingCodecRetry))
         return;
     FDeferredWorkPosted = true;
     QTimer::singleShot(0, this, [this] { RunDeferredWork(); });
@@ -157,9 +162,14 @@ void TFMMain::RunDeferredWork()
     if (FPlayerCalls > 0)
         return;
     RetiredPlayers.clear();
-    // Hand-overs that came while a box or dialog was open wait until it has closed; the event
-    // loop asks again each time it goes idle.
-    if (PendingHandovers.isEmpty() || QApplication::activeModalWidget() || FDestroyed)
+    // Hand-overs and the item to play again after a codec was installed that came while a box
+    // or dialog was open wait until it has closed; the event loop asks again each time it goes
+    // idle.
+    if (QApplication::activeModalWidget() || FDestroyed)
+        return;
+    if (PendingCodecRetry)
+        RetryAfterCodecInstall(*std::exchange(PendingCodecRetry, std::nullopt));
+    if (PendingHandovers.isEmpty())
         return;
     const QStringList files = std::exchange(PendingHandovers, {});
     OpenHandedOverFiles(files);
@@ -597,7 +607,7 @@ void TFMMain::ConnectPlaybackCommands()
     connect(StatsTimer, &QTimer::timeout, this, [this] { QmGuard([this] { StatsTimerTimer(); }); });
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
         [this] {
-            if (!PendingHandovers.isEmpty() && FPlayerCalls == 0
+            if ((!PendingHandovers.isEmpty() || PendingCodecRetry) && FPlayerCalls == 0
                 && !QApplication::activeModalWidget())
                 PostDeferredWork();
         });

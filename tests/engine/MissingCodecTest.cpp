@@ -26,21 +26,6 @@ QmHiddenPlugins& Plugins()
     return plugins;
 }
 
-// Theora video (which nothing decodes here) with a Vorbis tone, or without the tone.
-QString TheoraClip(bool withSound)
-{
-    QStringList args { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("testsrc=size=160x120:rate=10:duration=2") };
-    if (withSound)
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=frequency=440:duration=2") << QStringLiteral("-c:a")
-             << QStringLiteral("libvorbis");
-    args << QStringLiteral("-c:v") << QStringLiteral("libtheora") << QStringLiteral("-f")
-         << QStringLiteral("matroska");
-    return QmMediaFixtures::Clip(
-        withSound ? QStringLiteral("theora-vorbis.mkv") : QStringLiteral("theora.mkv"), args);
-}
-
 // A user graph with the demuxer of that factory, or none.
 void AddDemuxer(TQmGraphFilterList& filters, const char* factory)
 {
@@ -57,8 +42,8 @@ protected:
     void SetUp() override
     {
         // The clips are made before GStreamer starts, by ffmpeg.
-        Clip = TheoraClip(true);
-        VideoOnly = TheoraClip(false);
+        Clip = QmMediaFixtures::TheoraClip(true);
+        VideoOnly = QmMediaFixtures::TheoraClip(false);
         if (Clip.isEmpty() || VideoOnly.isEmpty())
             GTEST_SKIP() << "ffmpeg cannot make Theora clips";
         if (!Plugins().Hidden())

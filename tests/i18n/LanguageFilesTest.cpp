@@ -80,6 +80,10 @@ const struct {
     { "S_CAP_AUDIO_TRACK", "Audio : %s", { QStringLiteral("English") } },
     { "S_CAP_SUBTITLE_TRACK", "Subtitles : %s", { QStringLiteral("English") } },
     { "S_ERR_NO_SUBTITLES", "Can't read subtitles from \"%s\"!", { QStringLiteral("/x.srt") } },
+    { "S_ASK_INSTALL_CODEC", "Do you want to search for the missing codec and install it?", {} },
+    { "S_CAP_NO_VIDEO", "No video: %s", { QStringLiteral("Missing: Theora decoder") } },
+    { "S_ERR_CODEC_NOT_FOUND", "No package with the missing codec was found.", {} },
+    { "S_ERR_CODEC_INSTALL_FAILED", "The missing codec could not be installed.", {} },
 };
 
 const char* const Actions[] = { "acOpenFile", "acPlay", "acPause", "acStop", "acMute",

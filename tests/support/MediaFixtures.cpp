@@ -122,6 +122,22 @@ QString Undecodable()
     });
 }
 
+QString TheoraClip(bool withSound)
+{
+    const auto lavfi = [](const char* source) {
+        return QStringList { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QString::fromLatin1(source) };
+    };
+    QStringList args = lavfi("testsrc=size=160x120:rate=10:duration=4");
+    if (withSound)
+        args << lavfi("sine=frequency=440:duration=4") << QStringLiteral("-c:a")
+             << QStringLiteral("libvorbis");
+    args << QStringLiteral("-c:v") << QStringLiteral("libtheora") << QStringLiteral("-f")
+         << QStringLiteral("matroska");
+    return Clip(
+        withSound ? QStringLiteral("theora-vorbis.mkv") : QStringLiteral("theora.mkv"), args);
+}
+
 QString TracksClip()
 {
     return Fixture(QStringLiteral("tracks.mkv"), [](const QString& path) {

@@ -22,6 +22,9 @@ QString Undecodable();
 // streams, English titled "Main" with a 440 Hz tone and German with 1760 Hz (PCM); two
 // subtitle streams, English "ENGLISH TEXT" and German "DEUTSCHER TEXT", each shown all along.
 QString TracksClip();
+// 4 seconds of Matroska: Theora video (160 × 120, 10 frames a second) with a 440 Hz Vorbis tone,
+// or without it.
+QString TheoraClip(bool withSound);
 // A clip called name made by ffmpeg with args (the output path is appended), for tests that need
 // a clip of their own.
 QString Clip(const QString& name, const QStringList& args);

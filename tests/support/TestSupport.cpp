@@ -32,6 +32,7 @@ QString SettingsFile()
 
 } // namespace QmTestEnvironment
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -43,7 +44,10 @@ QmMessageBoxCatcher::QmMessageBoxCatcher()
     connect(Poll, &QTimer::timeout, this, [this] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             Texts << box->text();
-            box->done(QMessageBox::Ok);
+            if (QAbstractButton* button = box->button(Answer))
+                button->click();
+            else
+                box->done(QMessageBox::Ok);
         }
     });
     Poll->start();

@@ -13,17 +13,20 @@ QString ProgramDir();
 QString SettingsFile();
 } // namespace QmTestEnvironment
 
+#include <QMessageBox>
 #include <QObject>
 #include <QStringList>
 
 class QTimer;
 
 // Closes every modal message box shown while it lives and keeps the texts they showed, so tests
-// can check error boxes without a person to press OK.
+// can check error boxes without a person to press OK: with the button Answer where the box
+// has it, OK otherwise.
 class QmMessageBoxCatcher : public QObject {
 public:
     QmMessageBoxCatcher();
     QStringList Texts;
+    QMessageBox::StandardButton Answer = QMessageBox::Ok;
 
 private:
     QTimer* Poll;
