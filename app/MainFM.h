@@ -387,11 +387,18 @@ private:
     // where the desktop can install the codec, an offer that does not block playback.
     void NoteMissingStreams(int index, const QString& name);
     void StartCodecInstall(const std::vector<TQmMissingPlugin>& missing, const TCodecRetry& retry);
-    void CodecInstallFinished(
-        TQmInstallResult result, const QString& missingText, const TCodecRetry& retry);
+    struct TCodecResult {
+        TQmInstallResult Result = irFailed;
+        // "Missing: …" for what was to be installed.
+        QString MissingText;
+        TCodecRetry Retry;
+    };
+    // The installer's result, taken up when nothing is in the way (deferred work): an error
+    // box, or the item played again.
+    void CodecInstallFinished(const TCodecResult& result);
     void RetryAfterCodecInstall(const TCodecRetry& retry);
     std::unique_ptr<TQmCodecInstaller> CodecInstaller;
-    std::optional<TCodecRetry> PendingCodecRetry;
+    std::optional<TCodecResult> PendingCodecResult;
     // The offer made for the item that plays without a stream, while it is shown.
     QPointer<QMessageBox> CodecOffer;
     // Installer details the user declined to install in this session: not offered again.

@@ -106,35 +106,31 @@ void TFMMain::StartCodecInstall(
     if (!CodecInstaller)
         CodecInstaller = std::make_unique<TQmCodecInstaller>();
     const QString missingText = MissingText(missing);
-    // The installer's window belongs to this one; its result comes later, from the event loop.
-    const bool started = CodecInstaller->Start(
-        InstallerDetails(missing), winId(), [this, missingText, retry](TQmInstallResult result) {
-            QmGuard([&] { CodecInstallFinished(result, missingText, retry); });
-        });
-    if (!started)
-        CodecInstallFinished(irFailed, missingText, retry);
+    // The installer's window belongs to this one. Its result comes from the event loop, maybe
+    // while another item is opening: it waits for the deferred work.
+    const auto finished = [this, missingText, retry](TQmInstallResult result) {
+        PendingCodecResult = TCodecResult { result, missingText, retry };
+        PostDeferredWork();
+    };
+    if (!CodecInstaller->Start(InstallerDetails(missing), winId(), finished))
+        finished(irFailed);
 }
 
-void TFMMain::CodecInstallFinished(
-    TQmInstallResult result, const QString& missingText, const TCodecRetry& retry)
+void TFMMain::CodecInstallFinished(const TCodecResult& result)
 {
-    if (FDestroyed)
-        return;
-    switch (result) {
+    switch (result.Result) {
     case irInstalled:
-        // Played again once nothing is in the way (a box, a player's call).
-        PendingCodecRetry = retry;
-        PostDeferredWork();
+        RetryAfterCodecInstall(result.Retry);
         break;
     case irNotFound:
         QmShowError(Translate(QStringLiteral("S_ERR_CODEC_NOT_FOUND"),
                         QStringLiteral("No package with the missing codec was found."))
-            + QLatin1Char('\n') + missingText);
+            + QLatin1Char('\n') + result.MissingText);
         break;
     case irFailed:
         QmShowError(Translate(QStringLiteral("S_ERR_CODEC_INSTALL_FAILED"),
                         QStringLiteral("The missing codec could not be installed."))
-            + QLatin1Char('\n') + missingText);
+            + QLatin1Char('\n') + result.MissingText);
         break;
     case irAborted:
         break;

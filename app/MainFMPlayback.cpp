@@ -149,7 +149,7 @@ TFMMain::TPlayerCall::~TPlayerCall()
 void TFMMain::PostDeferredWork()
 {
     if (FDeferredWorkPosted
-        || (RetiredPlayers.empty() && PendingHandovers.isEmpty() && !PendingCodecRetry))
+        || (RetiredPlayers.empty() && PendingHandovers.isEmpty() && !PendingCodecResult))
         return;
     FDeferredWorkPosted = true;
     QTimer::singleShot(0, this, [this] { RunDeferredWork(); });
@@ -162,13 +162,12 @@ void TFMMain::RunDeferredWork()
     if (FPlayerCalls > 0)
         return;
     RetiredPlayers.clear();
-    // Hand-overs and the item to play again after a codec was installed that came while a box
-    // or dialog was open wait until it has closed; the event loop asks again each time it goes
-    // idle.
+    // Hand-overs and the codec installer's result that came while a box or dialog was open
+    // wait until it has closed; the event loop asks again each time it goes idle.
     if (QApplication::activeModalWidget() || FDestroyed)
         return;
-    if (PendingCodecRetry)
-        RetryAfterCodecInstall(*std::exchange(PendingCodecRetry, std::nullopt));
+    if (PendingCodecResult)
+        CodecInstallFinished(*std::exchange(PendingCodecResult, std::nullopt));
     if (PendingHandovers.isEmpty())
         return;
     const QStringList files = std::exchange(PendingHandovers, {});
@@ -607,7 +606,7 @@ void TFMMain::ConnectPlaybackCommands()
     connect(StatsTimer, &QTimer::timeout, this, [this] { QmGuard([this] { StatsTimerTimer(); }); });
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
         [this] {
-            if ((!PendingHandovers.isEmpty() || PendingCodecRetry) && FPlayerCalls == 0
+            if ((!PendingHandovers.isEmpty() || PendingCodecResult) && FPlayerCalls == 0
                 && !QApplication::activeModalWidget())
                 PostDeferredWork();
         });
