@@ -6,10 +6,12 @@
 // whenever that paints, letter-boxed at the picture's display aspect within the destination
 // rectangle, black around it.
 //
-// Cost: frames arrive as 32-bit BGRx (the one conversion, by the converter in front of the
-// sink); the sink keeps a reference to the newest buffer (no copy, buffers come back to their
-// pool) and asks the panel to repaint; the paint scales the mapped frame once, straight into
-// the window's backing store.
+// Cost: frames arrive as the decoder made them (the sink takes every raw format, so nothing
+// converts in front of it) and the sink keeps a reference to the newest (no copy; buffers go
+// back to their pool). The paint converts and scales the frame in one pass, straight into the
+// window's backing store where the painter paints on a plain 32-bit image (a frame is
+// converted into an image of the picture's size otherwise). A picture within a few pixels of
+// the frame's display size is shown at that size, unscaled.
 //
 // Threads: the control is used on the GUI thread; frames arrive on a streaming thread and
 // reach the panel as a queued repaint.

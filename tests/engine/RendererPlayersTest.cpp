@@ -234,3 +234,47 @@ TEST(VMRPlayer, AnAudioFileHasVideoButNothingToFit)
     EXPECT_FALSE(panel.isVisible());
     player.Close();
 }
+
+TEST(VMRPlayer, TheFrameIsLetterBoxedWhereverThePanelIsPaintedAndFollowsAResizeWhilePaused)
+{
+    QM_REQUIRE_DECODER("video/mpeg, mpegversion=2, systemstream=false");
+    QM_REQUIRE_CLIP(clip, ClipOfColourBars());
+    // A native panel inside a window, as the player's own: its pixels lie at an offset in the
+    // window's backing store.
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 640, 400);
+    QWidget panel(&window);
+    panel.setGeometry(20, 30, 600, 300);
+    panel.winId();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TQmVMRMDAPlayer player(nullptr);
+    player.SetOwnerWindow(panel.winId());
+    player.Open(clip, nullptr);
+    ASSERT_EQ(player.GetState(), psOpened);
+
+    const auto onScreen = [&] { return panel.screen()->grabWindow(panel.winId()).toImage(); };
+    const auto isBlack = [](const QImage& image, QPoint at) { return qGray(image.pixel(at)) < 16; };
+    // 320 × 240 bars in 600 × 300: 400 × 300 in the middle, first bar grey, last bar blue.
+    const auto showsBarsIn600x300 = [&](const QImage& image) {
+        const QColor first = image.pixelColor(110, 20);
+        const QColor last = image.pixelColor(490, 20);
+        return image.size() == QSize(600, 300) && isBlack(image, { 50, 150 })
+            && isBlack(image, { 550, 150 }) && first.red() > 150 && first.blue() > 150
+            && last.red() < 60 && last.blue() > 150;
+    };
+    // The prerolled frame, straight into the window's pixels and through a picture of its own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsBarsIn600x300(onScreen()); }, Timeout));
+    EXPECT_TRUE(showsBarsIn600x300(panel.grab().toImage()));
+
+    // Paused, a new size shows the same frame letter-boxed anew: bars above and below.
+    panel.resize(300, 300);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage image = onScreen();
+            return image.size() == QSize(300, 300) && isBlack(image, { 150, 20 })
+                && !isBlack(image, { 10, 60 }) && isBlack(image, { 150, 280 });
+        },
+        Timeout));
+    player.Close();
+}
