@@ -24,7 +24,11 @@ namespace {
 // How long a blocking command may hold the GUI thread; it goes on by itself after that.
 constexpr auto BlockLimit = std::chrono::milliseconds(500);
 constexpr int TickInterval = 1000; // ms
-constexpr GstClockTime RestartLimit = 10 * GST_SECOND;
+constexpr auto RestartLimit = std::chrono::seconds(10);
+// While the navigator closes, how often the command under way is told again to end, and after
+// how long that is logged.
+constexpr auto InterruptInterval = std::chrono::milliseconds(100);
+constexpr auto InterruptWarning = std::chrono::seconds(5);
 
 // Runs the navigation commands one after the other on a thread of its own: a seek waits for
 // the streaming threads, and a disc may keep it longer than the GUI thread can wait.
@@ -36,11 +40,31 @@ public:
     }
     ~TQmCommandQueue()
     {
-        {
-            std::lock_guard guard(FLock);
-            FStopping = true;
-        }
+        Close([] {});
+    }
+
+    // Drops the commands not started and ends the thread; interrupt, called again and again
+    // until then, makes the command under way return.
+    void Close(const std::function<void()>& interrupt)
+    {
+        if (!FThread.joinable())
+            return;
+        std::unique_lock guard(FLock);
+        FStopping = true;
+        FTasks.clear();
         FWake.notify_one();
+        const auto start = std::chrono::steady_clock::now();
+        bool warned = false;
+        while (!FEnded.wait_for(guard, InterruptInterval, [this] { return FFinished; })) {
+            guard.unlock();
+            interrupt();
+            if (!warned && std::chrono::steady_clock::now() - start > InterruptWarning) {
+                qCWarning(lcEngine) << "A DVD command does not end; closing waits for it";
+                warned = true;
+            }
+            guard.lock();
+        }
+        guard.unlock();
         FThread.join();
     }
     TQmCommandQueue(const TQmCommandQueue&) = delete;
@@ -66,8 +90,11 @@ private:
             {
                 std::unique_lock guard(FLock);
                 FWake.wait(guard, [this] { return FStopping || !FTasks.empty(); });
-                if (FStopping)
+                if (FStopping) {
+                    FFinished = true;
+                    FEnded.notify_all();
                     return;
+                }
                 task = std::move(FTasks.front());
                 FTasks.pop_front();
             }
@@ -77,8 +104,10 @@ private:
 
     std::mutex FLock;
     std::condition_variable FWake;
+    std::condition_variable FEnded;
     std::deque<std::packaged_task<bool()>> FTasks;
     bool FStopping = false;
+    bool FFinished = false;
     std::thread FThread;
 };
 
@@ -113,7 +142,13 @@ public:
     ~TQmGstDvdNavigator() override
     {
         FTick.stop();
-        FCommands.reset();
+        // A seek stuck in the source (in a still) holds the graph's state lock, and a command may
+        // wait for the graph: both are released before the command thread is joined and the
+        // graph stops.
+        if (FDvd)
+            FDvd->Interrupt();
+        if (FCommands)
+            FCommands->Close([this] { FDvd->Interrupt(); });
         // No streaming thread may call into the source's probes once it is gone.
         FGraph->Reset();
     }
@@ -564,8 +599,7 @@ private:
         // The commands after this one need the source started.
         const bool ok
             = gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE
-            && gst_element_get_state(pipeline, nullptr, nullptr, RestartLimit)
-                != GST_STATE_CHANGE_FAILURE;
+            && FDvd->WaitSettled(RestartLimit);
         FFresh = true;
         FRestarting = false;
         return ok;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <gst/base/gstbasesrc.h>
 #include <gst/video/video.h>
 
 #include <algorithm>
@@ -44,6 +45,10 @@ constexpr qint64 ChapterTolerance = 40;
 constexpr auto PictureWait = std::chrono::seconds(2);
 // Half a picture's time at 30 per second, in ns.
 constexpr gint64 HalfFrame = GST_SECOND / 60;
+// How often a wait for the graph looks whether the navigator closes.
+constexpr auto WaitSlice = std::chrono::milliseconds(50);
+// How long a button command waits in a menu just jumped to for its buttons.
+constexpr auto ButtonWait = std::chrono::seconds(2);
 
 GstPadTemplate* AudioTemplate()
 {
@@ -101,6 +106,9 @@ TQmRsnDvd::TQmRsnDvd(const QString& device, const TQmDVDVolume& volume)
             | GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_BUFFER),
         OnPictureData, this, nullptr);
     gst_element_add_pad(FBin.get(), gst_ghost_pad_new("video", picture.get()));
+    TQmGstPtr<GstPad> subpicture(gst_element_get_static_pad(FOverlay.get(), "subpicture"));
+    gst_pad_add_probe(
+        subpicture.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, DropStaleHighlight, this, nullptr);
     TQmGstPtr<GstPadTemplate> audioTemplate(AudioTemplate());
     GstPad* audio = gst_ghost_pad_new_no_target_from_template("audio", audioTemplate.get());
     gst_pad_add_probe(audio, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, DropSeek, nullptr, nullptr);
@@ -140,6 +148,7 @@ void TQmRsnDvd::OnElementAdded(GstBin*, GstElement* element, gpointer self)
     dvd->FDiscSubpicture = -1;
     dvd->FDiscHidden = false;
     dvd->FStill = false;
+    dvd->FButtons = false;
     dvd->FAudio = dvd->FSubpicture = dvd->FHidden = -1;
     dvd->FAudioPending = dvd->FSubpicturePending = false;
 }
@@ -191,6 +200,9 @@ GstPadProbeReturn TQmRsnDvd::SourceEvent(GstPadProbeInfo* info)
         || GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
         std::lock_guard guard(FLock);
         FStill = still;
+        // A jump forgets the buttons of the place it leaves.
+        if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+            FButtons = false;
         return GST_PAD_PROBE_OK;
     }
     const GstEventType type = GST_EVENT_TYPE(event);
@@ -204,6 +216,16 @@ GstPadProbeReturn TQmRsnDvd::SourceEvent(GstPadProbeInfo* info)
 
     if (std::strcmp(kind, "dvd-lang-codes") == 0) {
         ReadStreams(data);
+        return GST_PAD_PROBE_OK;
+    }
+    // The source says which button is highlighted once it has read the menu's buttons (its
+    // first navigation packet has come due); pointer and button commands before that are lost.
+    if (std::strcmp(kind, "dvd-spu-highlight") == 0) {
+        {
+            std::lock_guard guard(FLock);
+            FButtons = true;
+        }
+        FButtonsKnown.notify_all();
         return GST_PAD_PROBE_OK;
     }
 
@@ -427,6 +449,17 @@ TQmGstPtr<GstElement> TQmRsnDvd::Source() const
     return AddRef(FSource.get());
 }
 
+TQmGstPtr<GstElement> TQmRsnDvd::Pipeline() const
+{
+    return TQmGstPtr<GstElement>(FBin ? GST_ELEMENT(gst_element_get_parent(FBin.get())) : nullptr);
+}
+
+bool TQmRsnDvd::Closing() const
+{
+    std::lock_guard guard(FLock);
+    return FClosing;
+}
+
 bool TQmRsnDvd::Location(int& title, int& chapter) const
 {
     TQmGstPtr<GstElement> source = Source();
@@ -556,32 +589,104 @@ void TQmRsnDvd::ShowSubpictures(bool shown)
     FSubpicturePending = true;
 }
 
+bool TQmRsnDvd::WaitSettled(std::chrono::milliseconds limit)
+{
+    TQmGstPtr<GstElement> pipeline = Pipeline();
+    if (!pipeline)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const GstStateChangeReturn result = gst_element_get_state(pipeline.get(), nullptr, nullptr,
+            static_cast<GstClockTime>(std::chrono::nanoseconds(WaitSlice).count()));
+        if (result != GST_STATE_CHANGE_ASYNC)
+            return result != GST_STATE_CHANGE_FAILURE;
+        if (Closing() || std::chrono::steady_clock::now() >= deadline)
+            return true;
+    }
+}
+
+void TQmRsnDvd::WaitForButtons()
+{
+    // Titles seldom have buttons, and the pointer moves over them all the time.
+    int title = 0;
+    int chapter = 0;
+    if (Location(title, chapter) && title > 0)
+        return;
+    std::unique_lock guard(FLock);
+    // A place without buttons keeps them unknown: the commands after the first do not wait.
+    if (!FButtonsKnown.wait_for(guard, ButtonWait, [this] { return FButtons || FClosing; }))
+        FButtons = true;
+}
+
+void TQmRsnDvd::Interrupt()
+{
+    TQmGstPtr<GstElement> source;
+    {
+        std::lock_guard guard(FLock);
+        FClosing = true;
+        source = AddRef(FSource.get());
+    }
+    FPictureShown.notify_all();
+    FButtonsKnown.notify_all();
+    // What a flush asks of the source first, without the locks a flush takes (a seek stuck in
+    // the source holds them, and its pad flushes already): its unlock ends a still it waits in,
+    // and a seek spinning in a still gives up, as does what it reads next.
+    if (source && GST_IS_BASE_SRC(source.get())) {
+        GstBaseSrcClass* base = GST_BASE_SRC_GET_CLASS(source.get());
+        if (base->unlock)
+            base->unlock(GST_BASE_SRC(source.get()));
+    }
+}
+
 bool TQmRsnDvd::SendToSource(GstEvent* event)
 {
     // Straight to the source, so it acts once; through the pipeline every sink would pass it
     // on, and the video path's scalers would move the pointer.
     TQmGstPtr<GstElement> source = Source();
     TQmGstPtr<GstPad> output(source ? gst_element_get_static_pad(source.get(), "src") : nullptr);
-    if (!output) {
+    TQmGstPtr<GstElement> pipeline = Pipeline();
+    if (Closing() || !output || !pipeline) {
         gst_event_unref(event);
         return false;
     }
-    return gst_pad_send_event(output.get(), event);
+    // A jump flushes the graph: its sinks lose their state and preroll again, and the pipeline
+    // then goes back to playing on a thread of its own. A flush in the middle of that state
+    // change makes the sinks lose their state once more, but the busy pipeline takes no notice
+    // and ends up playing with its sinks paused for good on the new place's first picture (no
+    // picture follows, no highlight shows). Holding the pipeline's state lock, as a seek
+    // through the pipeline does, keeps the jump out of any state change.
+    GST_STATE_LOCK(pipeline.get());
+    const bool sent = gst_pad_send_event(output.get(), event);
+    GST_STATE_UNLOCK(pipeline.get());
+    return sent;
 }
 
 bool TQmRsnDvd::SendCommand(GstNavigationCommand command)
 {
+    switch (command) {
+    case GST_NAVIGATION_COMMAND_UP:
+    case GST_NAVIGATION_COMMAND_DOWN:
+    case GST_NAVIGATION_COMMAND_LEFT:
+    case GST_NAVIGATION_COMMAND_RIGHT:
+    case GST_NAVIGATION_COMMAND_ACTIVATE:
+        WaitForButtons();
+        break;
+    default:
+        break;
+    }
     return SendToSource(gst_navigation_event_new_command(command));
 }
 
 bool TQmRsnDvd::MouseMove(int x, int y)
 {
+    WaitForButtons();
     return SendToSource(gst_navigation_event_new_mouse_move(x, y, GST_NAVIGATION_MODIFIER_NONE));
 }
 
 bool TQmRsnDvd::MouseRelease(int x, int y)
 {
     // The source acts on the release of the first button only.
+    WaitForButtons();
     return SendToSource(
         gst_navigation_event_new_mouse_button_release(1, x, y, GST_NAVIGATION_MODIFIER_NONE));
 }
@@ -591,11 +696,35 @@ bool TQmRsnDvd::Seek(GstFormat format, gint64 value)
     // Through the pipeline, which restarts the running time of every sink with a flushing
     // seek; seeking the source alone leaves the sinks waiting for times the new stream does
     // not reach. The audio path drops its copy (DropSeek), so the source jumps once.
-    TQmGstPtr<GstElement> pipeline(
-        FBin ? GST_ELEMENT(gst_element_get_parent(FBin.get())) : nullptr);
-    return pipeline
+    TQmGstPtr<GstElement> pipeline = Pipeline();
+    return pipeline && !Closing()
         && gst_element_seek(pipeline.get(), 1.0, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
             value, GST_SEEK_TYPE_NONE, -1);
+}
+
+GstPadProbeReturn TQmRsnDvd::DropStaleHighlight(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    // The thread that pushes the highlight (a streaming thread, or one that sent the source a
+    // navigation event). The source makes its highlights in order, but pushes them after
+    // letting go of its lock: one it made before the pointer moved may reach dvdspu after the
+    // one the move made, and would highlight a button the disc has not selected. Events are
+    // numbered as they are made, so the older one is dropped.
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    const GstStructure* data = gst_event_get_structure(event);
+    const char* kind = data && gst_structure_has_name(data, DvdEventName)
+        ? gst_structure_get_string(data, "event")
+        : nullptr;
+    if (!kind
+        || (std::strcmp(kind, "dvd-spu-highlight") != 0
+            && std::strcmp(kind, "dvd-spu-reset-highlight") != 0))
+        return GST_PAD_PROBE_OK;
+    auto* dvd = static_cast<TQmRsnDvd*>(self);
+    const guint32 number = gst_event_get_seqnum(event);
+    std::lock_guard guard(dvd->FLock);
+    if (dvd->FHighlight != 0 && gst_util_seqnum_compare(number, dvd->FHighlight) < 0)
+        return GST_PAD_PROBE_DROP;
+    dvd->FHighlight = number;
+    return GST_PAD_PROBE_OK;
 }
 
 GstPadProbeReturn TQmRsnDvd::DropSeek(GstPad*, GstPadProbeInfo* info, gpointer)
@@ -641,7 +770,7 @@ bool TQmRsnDvd::EnterTitle(int title)
     // The next flush would drop what the title sent ahead of its pictures, its subpicture
     // colours among them, which the source does not send again: the first picture goes first.
     std::unique_lock guard(FLock);
-    FPictureShown.wait_for(guard, PictureWait, [this] { return !FFlushed; });
+    FPictureShown.wait_for(guard, PictureWait, [this] { return !FFlushed || FClosing; });
     return true;
 }
 

@@ -7,8 +7,9 @@
 // that makes a seek hang. None of this is API: the DVD tests show when an upgrade changes it.
 //
 // Threads: queries may come from any thread. Commands may wait for the streaming threads, so
-// they belong on a thread that may wait, not the GUI thread. The pad probes run on streaming
-// threads and share state with the rest only under FLock.
+// they belong on a thread that may wait, not the GUI thread; Interrupt releases them from any
+// thread. The pad probes run on streaming threads and share state with the rest only under
+// FLock.
 
 #include "engine/QmDVDVolume.h"
 #include "engine/QmGstPtr.h"
@@ -17,6 +18,7 @@
 
 #include <gst/video/navigation.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -57,10 +59,19 @@ public:
     bool SeekTitle(int title);
     bool SeekChapter(int title, int chapter);
     bool SeekTime(int title, gint64 position);
+    // The button commands (up, down, left, right, activate) and the pointer's, in a menu just
+    // jumped to, wait a moment for its buttons to be known; before that the source drops them.
     bool SendCommand(GstNavigationCommand command);
     // (x, y) in the disc's video pixels.
     bool MouseMove(int x, int y);
     bool MouseRelease(int x, int y);
+    // Waits (limit at most, less when interrupted) for the graph to reach the state it goes to;
+    // false when it failed.
+    bool WaitSettled(std::chrono::milliseconds limit);
+    // For closing: the commands under way return soon (their waits end, a call stuck in the
+    // source gives up) and the ones after do nothing. Repeat it until the thread that runs the
+    // commands has ended: a call that had not reached the source yet is released by the next.
+    void Interrupt();
     // The choices hold until the disc itself chooses another stream or the title lacks it.
     // They reach the streams with the next data, at once for subpictures.
     void SelectAudio(int stream);
@@ -77,7 +88,10 @@ private:
     };
 
     TQmGstPtr<GstElement> Source() const;
+    TQmGstPtr<GstElement> Pipeline() const;
+    bool Closing() const;
     bool Seek(GstFormat format, gint64 value);
+    void WaitForButtons();
     // In title, outside a still: a chapter or time seek can go ahead.
     bool InTitle(int title) const;
     // Jumps to title unless it is there already, and waits for its first picture.
@@ -93,6 +107,7 @@ private:
     static GstPadProbeReturn OnSourceData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn OnPictureData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn DropSeek(GstPad* pad, GstPadProbeInfo* info, gpointer);
+    static GstPadProbeReturn DropStaleHighlight(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     GstPadProbeReturn SourceEvent(GstPadProbeInfo* info);
     void ReadStreams(const GstStructure* data);
     // Sends the location of the coming cell along with its pictures.
@@ -113,6 +128,13 @@ private:
     bool FDiscHidden = false;
     bool FStill = false;
     bool FMarkPending = false;
+    // The menu's buttons are known to the source (it said which one is highlighted) since the
+    // last jump, or the wait for them ended.
+    bool FButtons = false;
+    std::condition_variable FButtonsKnown;
+    bool FClosing = false;
+    // The sequence number of the last highlight that reached dvdspu; 0 before one.
+    guint32 FHighlight = 0;
     // The user's choices; -1 when the disc's stand.
     int FAudio = -1;
     int FSubpicture = -1; // logical

@@ -8,15 +8,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
 constexpr int Timeout = 15000;
 constexpr unsigned Yellow = 0xffff00; // the "fr" subtitle box
 constexpr unsigned Cyan = 0x00ffff; // the "en" one
-constexpr unsigned Navy = 0x000080; // the title menu
 const QRect FrenchBox(90, 385, 220, 30);
 const QRect EnglishBox(410, 385, 220, 30);
 
@@ -96,6 +98,23 @@ protected:
     {
         const DVD_HMSF_TIMECODE& code = Location().TimeCode;
         return code.bHours * 3600 + code.bMinutes * 60 + code.bSeconds;
+    }
+
+    // The element of type typeName inside bin, at any depth; a new reference.
+    static GstElement* FindElement(GstElement* bin, const char* typeName)
+    {
+        GstIterator* children = gst_bin_iterate_recurse(GST_BIN(bin));
+        GValue item = G_VALUE_INIT;
+        GstElement* found = nullptr;
+        while (!found && gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            if (std::strcmp(G_OBJECT_TYPE_NAME(element), typeName) == 0)
+                found = GST_ELEMENT(gst_object_ref(element));
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(children);
+        return found;
     }
 
     GstPad* RendererPad(const char* name) const
@@ -226,19 +245,22 @@ TEST_F(DVDNavigatorTest, MenusAndButtonsAtPositionsNavigate)
     TQmFrameGrabber grabber(pad);
     gst_object_unref(pad);
     // The title menu's buttons: b1 (100,100)-(300,160) plays title 1, b2 (100,220)-(300,280)
-    // title 2; the one under the pointer is filled yellow.
+    // title 2; the one under the pointer is filled yellow, the first one when the menu begins.
+    // Selections come at once after the menu is asked for, before its buttons are known, and
+    // right after the jump before.
     const QRect first(110, 110, 180, 40);
     const QRect second(110, 230, 180, 40);
-    const QRect background(400, 50, 200, 50);
-    ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(background, Navy) > 0.9; }));
     EXPECT_TRUE(Control->SelectAtPosition({ 200, 250 }));
     ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(second, Yellow) > 0.9; }));
     EXPECT_TRUE(Control->ActivateAtPosition({ 200, 250 }));
     ASSERT_TRUE(WaitFor([this] { return Location().TitleNum == 2; }));
     EXPECT_TRUE(Control->ShowMenu(DVD_MENU_Title, DVD_CMD_FLAG_Block));
-    ASSERT_TRUE(WaitFor([this] { return Location().TitleNum == 0; }));
-    ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(background, Navy) > 0.9; }));
-    EXPECT_TRUE(Control->SelectAtPosition({ 200, 130 }));
+    EXPECT_TRUE(Control->SelectAtPosition({ 200, 250 }));
+    ASSERT_TRUE(WaitFor([&] {
+        return grabber.ShareOf(second, Yellow) > 0.9 && grabber.ShareOf(first, Yellow) < 0.1;
+    }));
+    EXPECT_EQ(Location().TitleNum, 0);
+    EXPECT_TRUE(Control->SelectRelativeButton(DVD_Relative_Upper));
     ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(first, Yellow) > 0.9; }));
     EXPECT_TRUE(Control->SelectRelativeButton(DVD_Relative_Lower));
     ASSERT_TRUE(WaitFor([&] { return grabber.ShareOf(second, Yellow) > 0.9; }));
@@ -254,6 +276,48 @@ TEST_F(DVDNavigatorTest, MenusAndButtonsAtPositionsNavigate)
     ASSERT_TRUE(Last(EC_DVD_ANGLES_AVAILABLE));
     EXPECT_EQ(Last(EC_DVD_ANGLES_AVAILABLE)->Param1, 0);
     EXPECT_EQ(Last(EC_DVD_ANGLE_CHANGE)->Param2, 1);
+}
+
+TEST_F(DVDNavigatorTest, ClosingEndsASeekStuckInTheStillMenu)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    Run();
+    const TQmFilter navigator = Graph->FindFilterByName(QStringLiteral("DVD Navigator"));
+    ASSERT_TRUE(navigator);
+    GstElement* pipeline = GST_ELEMENT(GST_OBJECT_PARENT(navigator.Element()));
+    GstElement* source = FindElement(navigator.Element(), "resinDvdSrc");
+    ASSERT_TRUE(source);
+    // The menu has played its second and stands still.
+    ASSERT_TRUE(WaitFor([&] {
+        gint64 position = 0;
+        return gst_element_query_position(pipeline, GST_FORMAT_TIME, &position)
+            && position > 1500 * GST_MSECOND;
+    }));
+    // A title seek straight from the still spins in the DVD source for good, and holds the
+    // graph's state lock meanwhile.
+    const GstFormat title = gst_format_get_by_nick("title");
+    std::atomic<bool> returned = false;
+    std::thread seek([&] {
+        gst_element_seek(pipeline, 1.0, title, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, 1,
+            GST_SEEK_TYPE_NONE, -1);
+        returned = true;
+    });
+    EXPECT_TRUE(WaitFor([&] {
+        gint64 now = 0;
+        return gst_element_query_position(source, title, &now) && now == 1;
+    }));
+    EXPECT_FALSE(returned);
+    const auto start = std::chrono::steady_clock::now();
+    Control.reset();
+    Info.reset();
+    Builder.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(WaitFor([&] { return returned.load(); }));
+    seek.join();
+    gst_object_unref(source);
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL);
 }
 
 TEST_F(DVDNavigatorTest, TheChosenAudioStreamReachesTheSinkAcrossChapters)
