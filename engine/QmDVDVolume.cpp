@@ -221,14 +221,16 @@ bool ReadVolume(const QByteArray& path, QList<TQmDVDTitle>& titles, const dvd_lo
     const tt_srpt_t* table = manager->tt_srpt;
     for (int t = 0; t < table->nr_of_srpts; ++t) {
         const title_info_t& info = table->title[t];
-        if (info.title_set_nr < 1 || info.title_set_nr >= titleSets.size())
-            return false;
-        TIfoPtr& vts = titleSets[info.title_set_nr];
-        if (!vts)
-            vts = OpenIfo(reader.get(), info.title_set_nr);
         TQmDVDTitle title;
         title.Angles = info.nr_of_angles;
-        if (!vts || !vts->vtsi_mat || !ReadTitle(vts.get(), info.vts_ttn, title)) {
+        TIfoPtr* vts = nullptr;
+        if (info.title_set_nr >= 1 && info.title_set_nr < titleSets.size()) {
+            vts = &titleSets[info.title_set_nr];
+            if (!*vts)
+                *vts = OpenIfo(reader.get(), info.title_set_nr);
+        }
+        // A volume that cannot be read has no titles, whichever title fails.
+        if (!vts || !*vts || !(*vts)->vtsi_mat || !ReadTitle(vts->get(), info.vts_ttn, title)) {
             titles.clear();
             return false;
         }

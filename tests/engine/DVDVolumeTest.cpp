@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -103,6 +104,13 @@ TEST(DVDVolumeTest, DamagedInformationFilesAreRefusedWithoutACrash)
                 ifo[0x100f] = 0;
             },
             true },
+        { "second title in a title set the disc lacks",
+            [](QByteArray& ifo) {
+                // The title table's sector, then title 2's title set number in it.
+                const int table = qFromBigEndian<quint32>(ifo.constData() + 0xc4) * 2048;
+                ifo[table + 8 + 12 + 6] = 9;
+            },
+            false },
     };
     for (const TCase& c : cases) {
         QTemporaryDir copy;
@@ -122,6 +130,12 @@ TEST(DVDVolumeTest, DamagedInformationFilesAreRefusedWithoutACrash)
         EXPECT_FALSE(volume.Read(copy.path())) << c.Name;
         EXPECT_TRUE(volume.Titles.isEmpty()) << c.Name;
         EXPECT_EQ(volume.Damaged, c.Crashes) << c.Name;
+        // The navigator's own reading agrees where it can run.
+        QList<TQmDVDTitle> here;
+        if (!c.Crashes) {
+            EXPECT_FALSE(ReadDVDVolumeHere(copy.path(), here)) << c.Name;
+            EXPECT_TRUE(here.isEmpty()) << c.Name;
+        }
     }
     TQmDVDVolume volume;
     EXPECT_TRUE(volume.Read(folder));
