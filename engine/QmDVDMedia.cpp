@@ -93,12 +93,7 @@ void TQmDVDPlayer::OpenWith(const QString& fileName, const TQmGraphFilterList* f
     MixerPinConfig = GetMixerPinConfig(Graph->GetGraphBuilder().get());
     SelectTimeFormat();
     SetOwnerWindow(OwnerWindow);
-    if (BasicVideo) {
-        int height = 0;
-        int width = 0;
-        VideoHeight = BasicVideo->get_VideoHeight(height) ? height : 0;
-        VideoWidth = BasicVideo->get_VideoWidth(width) ? width : 0;
-    }
+    ReadVideoSize();
     SetState(psOpened);
 }
 

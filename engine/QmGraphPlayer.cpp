@@ -207,6 +207,16 @@ void TQmGraphPlayer<Kind>::SetColorControls(
     MixerPinConfig->SetOverlaySurfaceColorControls(control);
 }
 
+template <typename Kind> void TQmGraphPlayer<Kind>::ReadVideoSize()
+{
+    if (!BasicVideo)
+        return;
+    int height = 0;
+    int width = 0;
+    this->VideoHeight = BasicVideo->get_VideoHeight(height) ? height : 0;
+    this->VideoWidth = BasicVideo->get_VideoWidth(width) ? width : 0;
+}
+
 template <typename Kind> bool TQmGraphPlayer<Kind>::AcquireGraphInterfaces()
 {
     const std::shared_ptr<IGraphBuilder> graph = this->Graph->GetGraphBuilder();

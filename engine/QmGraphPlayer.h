@@ -46,6 +46,8 @@ protected:
     bool AcquireGraphInterfaces();
     // Lets go of the interfaces below.
     void ReleaseGraphInterfaces();
+    // The picture's size from the rendered graph; 0 × 0 without video.
+    void ReadVideoSize();
 
     WId OwnerWindow = 0;
     std::shared_ptr<IMediaControl> MediaControl;

@@ -65,12 +65,7 @@ void TQmMDAPlayer::OpenWith(const QString& fileName, const TQmGraphFilterList* f
         Duration = QueryDuration();
     }
     SetOwnerWindow(OwnerWindow);
-    if (BasicVideo) {
-        int height = 0;
-        int width = 0;
-        VideoHeight = BasicVideo->get_VideoHeight(height) ? height : 0;
-        VideoWidth = BasicVideo->get_VideoWidth(width) ? width : 0;
-    }
+    ReadVideoSize();
     SetState(psOpened);
 }
 
