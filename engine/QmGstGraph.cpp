@@ -36,6 +36,8 @@ namespace {
 // How long a file may take to show its first frame before rendering counts as failed.
 constexpr auto PrerollTimeout = std::chrono::seconds(20);
 constexpr GstClockTime PollInterval = 20 * GST_MSECOND;
+// How long no streaming thread may run during a first preroll before the file counts as damaged.
+constexpr auto StoppedTimeout = std::chrono::milliseconds(500);
 // How long a local file may take to answer a first look before it counts as unreadable.
 constexpr auto ProbeTimeout = std::chrono::seconds(5);
 // Pixels a window may differ from the picture's size and still show it unscaled.
@@ -66,6 +68,31 @@ TQmRenderFault ExamineFile(const QByteArray& path)
         return errno == EACCES || errno == EPERM ? rfNoPermission : rfNotReadable;
     ::close(fd);
     return rfNone;
+}
+
+// Whether some element's streaming thread is running (or blocked handing data on). A paused
+// thread waits for a seek or a restart that a preroll never brings.
+bool StreamingRuns(GstBin* pipeline)
+{
+    bool runs = false;
+    TQmIteratorPtr elements(gst_bin_iterate_recurse(pipeline));
+    GValue element = G_VALUE_INIT;
+    while (!runs && gst_iterator_next(elements.get(), &element) == GST_ITERATOR_OK) {
+        TQmIteratorPtr pads(gst_element_iterate_pads(GST_ELEMENT(g_value_get_object(&element))));
+        GValue pad = G_VALUE_INIT;
+        while (!runs && gst_iterator_next(pads.get(), &pad) == GST_ITERATOR_OK) {
+            auto* object = GST_PAD(g_value_get_object(&pad));
+            GST_OBJECT_LOCK(object);
+            GstTask* task = GST_PAD_TASK(object);
+            runs = task && gst_task_get_state(task) == GST_TASK_STARTED;
+            GST_OBJECT_UNLOCK(object);
+            g_value_reset(&pad);
+        }
+        g_value_unset(&pad);
+        g_value_reset(&element);
+    }
+    g_value_unset(&element);
+    return runs;
 }
 
 // stat() and open() of a file on a network mount that has gone away may block for ever: the
@@ -453,6 +480,7 @@ bool TQmGstGraph::Preroll(bool start)
         Notify();
     });
     GstState current = GST_STATE_NULL;
+    auto lastStreamed = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
         if (TQmMessagePtr message = WaitForMessage()) {
             bool failed = GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR;
@@ -479,9 +507,22 @@ bool TQmGstGraph::Preroll(bool start)
             if (failed)
                 return false;
         }
-        if (gst_element_get_state(pipeline, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS
-            && current >= GST_STATE_PAUSED && FBuilder->IsComplete())
+        const GstStateChangeReturn change = gst_element_get_state(pipeline, &current, nullptr, 0);
+        if (change == GST_STATE_CHANGE_SUCCESS && current >= GST_STATE_PAUSED
+            && FBuilder->IsComplete())
             return hasRenderer();
+        // decodebin drops the errors of an element it is plugging when the element still
+        // starts, so a demuxer that fails at once stops its thread without a word: with no
+        // thread left to bring a first frame, the file is broken.
+        const auto now = std::chrono::steady_clock::now();
+        if (!start || change != GST_STATE_CHANGE_ASYNC || StreamingRuns(GST_BIN(pipeline))) {
+            lastStreamed = now;
+        } else if (now - lastStreamed >= StoppedTimeout) {
+            qCWarning(lcEngine) << "The graph stopped streaming before its first frame";
+            if (FRenderError.Fault == rfNone)
+                FRenderError.Fault = rfDamaged;
+            return false;
+        }
     }
     // An element that never says it has announced all its streams: what prerolled plays.
     qCWarning(lcEngine) << "The graph took too long to preroll";

@@ -8,6 +8,7 @@
 #include "tests/support/MediaFixtures.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gst/base/gstbasetransform.h>
@@ -192,6 +193,23 @@ TEST_F(FilterGraphTest, BadInputsFailWithNothingLeftRunning)
         EXPECT_FALSE(graph->RenderFile(file)) << file.toStdString();
         for (const TQmFilter& filter : graph->EnumFilters())
             EXPECT_EQ(StateOf(filter), GST_STATE_NULL) << filter.Name().toStdString();
+    }
+}
+
+TEST_F(FilterGraphTest, ADemuxerThatFailsAsItIsPluggedFailsTheRenderAtOnce)
+{
+    // The MP4 demuxer fails at once on a file without its index; now and then its error comes
+    // while decodebin still plugs it and is dropped, and only the stopped thread tells.
+    QM_REQUIRE_CLIP(truncated, QmMediaFixtures::TruncatedMp4());
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto graph = CreateFilterGraph();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(graph->RenderFile(truncated));
+        EXPECT_EQ(graph->GetRenderError().Fault, rfDamaged);
+        // Far less than the time a slow file may take to preroll.
+        ASSERT_LT(timer.elapsed(), 5000);
     }
 }
 
