@@ -944,9 +944,19 @@ TQmGstPtr<GstElement> TQmGstGraph::RendererOverlay() const
 
 void TQmGstGraph::ExposeVideo()
 {
+    // While another thread changes the graph's state (a disc starting over), an expose can
+    // make the OpenGL sink draw its last frame after its overlay drawer is gone, which
+    // crashes: the window is drawn again once the change is over.
+    GRecMutex* stateLock = GST_STATE_GET_LOCK(FPipeline.get());
+    if (!g_rec_mutex_trylock(stateLock)) {
+        QTimer::singleShot(std::chrono::milliseconds(PollInterval / GST_MSECOND),
+            FVideoWindow.get(), [this] { ExposeVideo(); });
+        return;
+    }
     if (TQmGstPtr<GstElement> overlay = RendererOverlay())
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay.get()));
     FitPictureToWindow();
+    g_rec_mutex_unlock(stateLock);
 }
 
 bool TQmGstGraph::put_Owner(WId owner)
