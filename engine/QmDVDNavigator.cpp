@@ -174,6 +174,10 @@ public:
         // or a still leaves the audio without data, and the pictures would wait on it.
         TQmGstPtr<GstClock> clock(gst_system_clock_obtain());
         gst_pipeline_use_clock(GST_PIPELINE(FGraph->Bin()), clock.get());
+        // A paused disc keeps its picture's old size after the window changes until it plays
+        // on: a seek to show the picture again would land on the nearest cell, or hang in a
+        // still menu.
+        FGraph->SetRefitBySeek(false);
         if (!FGraph->RenderSource(TQmFilter(FDvd->Element())))
             return false;
         FCommands = std::make_unique<TQmCommandQueue>();

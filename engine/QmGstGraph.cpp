@@ -579,6 +579,10 @@ void TQmGstGraph::HandleMessage(GstMessage* message)
     case GST_MESSAGE_WARNING:
         LogError(message);
         break;
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(FPipeline.get()))
+            RefitPausedPicture();
+        break;
     default:
         break;
     }
@@ -930,6 +934,57 @@ void TQmGstGraph::FitPictureToWindow()
         return;
     // The scaler renegotiates with its next frame.
     gst_pad_push_event(input.get(), gst_event_new_reconfigure());
+    FRefitDue = true;
+    RefitPausedPicture();
+}
+
+void TQmGstGraph::RefitPausedPicture()
+{
+    // While the graph prerolls or changes state, what it settles on is asked again when it is
+    // done (ASYNC_DONE); playing, the next frame comes at the new size by itself.
+    GstState state = GST_STATE_NULL;
+    if (!FRefitDue || FPrerolling
+        || gst_element_get_state(FPipeline.get(), &state, nullptr, 0) != GST_STATE_CHANGE_SUCCESS)
+        return;
+    FRefitDue = false;
+    if (state != GST_STATE_PAUSED || !FRefitBySeek)
+        return;
+    TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
+    TQmGstPtr<GstElement> sink = renderer && GST_IS_BIN(renderer.get())
+        ? FindChild(GST_BIN(renderer.get()), QStringLiteral("videosink"))
+        : nullptr;
+    TQmGstPtr<GstPad> input(sink ? gst_element_get_static_pad(sink.get(), "sink") : nullptr);
+    TQmCapsPtr caps(input ? gst_pad_get_current_caps(input.get()) : nullptr);
+    const GstStructure* format = caps ? gst_caps_get_structure(caps.get(), 0) : nullptr;
+    int width = 0;
+    int height = 0;
+    const quint64 wanted = FPictureWanted;
+    if (!format || !gst_structure_get_int(format, "width", &width)
+        || !gst_structure_get_int(format, "height", &height)
+        || ((static_cast<quint64>(width) << 32) | static_cast<quint64>(height)) == wanted)
+        return;
+    // An accurate seek to the time of the frame on show brings it once more. The graph's
+    // position can lie a little before that frame (the audio's, or where the clock stopped),
+    // and would bring the one before it.
+    gint64 position = -1;
+    GstSample* last = nullptr;
+    g_object_get(sink.get(), "last-sample", &last, nullptr);
+    TQmSamplePtr sample(last);
+    GstBuffer* frame = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+    const GstSegment* segment = sample ? gst_sample_get_segment(sample.get()) : nullptr;
+    if (frame && segment && segment->format == GST_FORMAT_TIME && GST_BUFFER_PTS_IS_VALID(frame)) {
+        const guint64 time
+            = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(frame));
+        if (GST_CLOCK_TIME_IS_VALID(time))
+            position = static_cast<gint64>(time);
+    }
+    if ((position < 0 && !gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &position))
+        || position < 0
+        || !gst_element_seek_simple(FPipeline.get(), GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position))
+        return;
+    FSeekTarget = static_cast<guint64>(position);
+    FSeekPending = true;
 }
 
 TQmGstPtr<GstElement> TQmGstGraph::RendererOverlay() const

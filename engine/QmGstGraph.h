@@ -103,6 +103,10 @@ public:
 
     // Queues an event of the graph's owner's making, as the graph queues its own.
     void QueueEvent(int code, int param1, int param2);
+    // Whether a paused picture may be shown again by a flushing seek where it stands, so that a
+    // sink that cannot scale shows it at the window's new size (on by default). Off for a source
+    // whose seeks move or hang (a DVD's land on the nearest cell and wait for ever in a still).
+    void SetRefitBySeek(bool allowed) { FRefitBySeek = allowed; }
 
 private:
     struct TEvent {
@@ -145,6 +149,9 @@ private:
     // Where the sink cannot scale, has the pipeline scale the picture to the window's size.
     void FitPictureToWindow();
     static GstPadProbeReturn PreferPictureSize(GstPad* pad, GstPadProbeInfo* info, gpointer wanted);
+    // A paused sink keeps its frame at the size it was negotiated for, and only a new frame
+    // renegotiates: where the graph stands paused, shows the frame again at the wanted size.
+    void RefitPausedPicture();
     static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer handle);
 
     TQmGstPtr<GstElement> FPipeline;
@@ -159,6 +166,9 @@ private:
     // sink (only compared, never used).
     std::atomic<quint64> FPictureWanted { 0 };
     const void* FPictureSink = nullptr;
+    // The wanted size changed and the frame on show may not have it yet.
+    bool FRefitDue = false;
+    bool FRefitBySeek = true;
 
     // Set while Preroll waits: the bus is read there, and the graph's notifications wait, since
     // their receiver may close the graph.

@@ -14,6 +14,7 @@ template <auto Release> struct TQmGstRelease {
 template <typename T> using TQmGstPtr = std::unique_ptr<T, TQmGstRelease<gst_object_unref>>;
 using TQmCapsPtr = std::unique_ptr<GstCaps, TQmGstRelease<gst_caps_unref>>;
 using TQmMessagePtr = std::unique_ptr<GstMessage, TQmGstRelease<gst_message_unref>>;
+using TQmSamplePtr = std::unique_ptr<GstSample, TQmGstRelease<gst_sample_unref>>;
 using TQmQueryPtr = std::unique_ptr<GstQuery, TQmGstRelease<gst_query_unref>>;
 using TQmErrorPtr = std::unique_ptr<GError, TQmGstRelease<g_error_free>>;
 using TQmCharPtr = std::unique_ptr<gchar, TQmGstRelease<g_free>>;

@@ -151,6 +151,54 @@ TEST_F(ViewTest, FullScreenCoversTheScreenHidesPointerAndBarsAndEscLeaves)
     EXPECT_FALSE(Window->acFullScreen->isChecked());
 }
 
+TEST_F(ViewTest, APausedPictureTakesTheSizeOfFullScreenAndBack)
+{
+    // A white frame around black: a picture left at its old size shows as a smaller frame in
+    // the middle, or loses its edges when the window shrank.
+    Open({ QmMediaFixtures::Clip(QStringLiteral("framed-320x240.mkv"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=c=white:size=320x240:rate=5:duration=4"), QStringLiteral("-vf"),
+            QStringLiteral("drawbox=x=8:y=8:w=304:h=224:color=black:t=fill"),
+            QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv444p"), QStringLiteral("-f"), QStringLiteral("matroska") }) });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->Player->GetPosition() >= 1; }, 10000));
+    Trigger(Window->acPause);
+    ASSERT_TRUE(WaitForState(psPaused));
+    const qint64 position = Window->Player->GetPosition();
+    const auto pictureFillsItsRect = [&] {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        Window->Player->GetVideoRect(left, top, width, height);
+        const QImage shot = Window->screen()->grabWindow(Window->PnlVideo->winId()).toImage();
+        QRect bounds;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2) {
+                if (qGray(shot.pixel(x, y)) >= 128)
+                    bounds |= QRect(x, y, 2, 2);
+            }
+        }
+        const QRect video(left, top, width, height);
+        return width > 0 && std::abs(bounds.left() - video.left()) <= 4
+            && std::abs(bounds.right() - video.right()) <= 4
+            && std::abs(bounds.top() - video.top()) <= 4
+            && std::abs(bounds.bottom() - video.bottom()) <= 4;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(pictureFillsItsRect, 5000));
+    const QSize windowed = Window->size();
+
+    Trigger(Window->acFullScreen);
+    const QRect screen = Window->screen()->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->geometry() == screen; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(pictureFillsItsRect, 5000)) << "full screen";
+    QTest::keyClick(Window->PnlVideo, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->size() == windowed; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(pictureFillsItsRect, 5000)) << "windowed again";
+    EXPECT_EQ(Window->Player->GetState(), psPaused);
+    EXPECT_EQ(Window->Player->GetPosition(), position);
+}
+
 TEST_F(ViewTest, InFullScreenTheDockedPlayListShowsAndHidesWithTheBars)
 {
     Open({ VideoClip(640, 480) });

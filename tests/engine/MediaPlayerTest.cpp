@@ -4,6 +4,7 @@
 #include "engine/QmColorMixer.h"
 #include "engine/QmFilterClass.h"
 #include "engine/QmMedia.h"
+#include "engine/QmVideoOutput.h"
 #include "i18n/QmError.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/MediaFixtures.h"
@@ -354,6 +355,63 @@ TEST_F(PlayerTest, ThePictureFillsTheVideoWindowWhateverItsSize)
         return true;
     };
     EXPECT_TRUE(QTest::qWaitFor(edgesShowThePicture, Timeout));
+}
+
+// The bounds of what a window shows that is not black.
+QRect PictureBounds(const QWidget& window)
+{
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    QRect bounds;
+    for (int y = 0; y < shot.height(); y += 2) {
+        for (int x = 0; x < shot.width(); x += 2) {
+            if (qGray(shot.pixel(x, y)) >= 24)
+                bounds |= QRect(x, y, 2, 2);
+        }
+    }
+    return bounds;
+}
+
+TEST_F(PlayerTest, APausedPictureFollowsTheWindowsSize)
+{
+    // The OpenGL sink redraws its last frame itself, with the viewport it had (a quirk of its
+    // own, outside what the graph does).
+    if (CurrentVideoOutput() != voXImage)
+        GTEST_SKIP() << "for the X11 image sink, which the pipeline scales for";
+    QM_REQUIRE_DECODER("video/mpeg, mpegversion=2, systemstream=false");
+    QM_REQUIRE_CLIP(clip,
+        Mpeg2Clip(QStringLiteral("small-320x180-4s.mpg"), QStringLiteral("320x180"),
+            QStringLiteral("1")));
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    panel.setStyleSheet(QStringLiteral("background: black"));
+    panel.setGeometry(0, 0, 480, 270);
+    Player->SetOwnerWindow(panel.winId());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    Player->Open(clip, nullptr);
+    Player->FitVideo();
+    Player->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
+    Player->Pause();
+    ASSERT_EQ(Player->GetState(), psPaused);
+    const qint64 position = Player->GetPosition();
+    // Larger, as full screen makes it, then smaller again: a sink that cannot scale would keep
+    // the old picture small in the middle, or cropped, until the next frame.
+    for (const QSize size : { QSize(960, 540), QSize(640, 360) }) {
+        panel.resize(size);
+        Player->FitVideo();
+        const auto fills = [&] {
+            const QRect bounds = PictureBounds(panel);
+            return bounds.width() >= size.width() - 8 && bounds.height() >= size.height() - 8;
+        };
+        const QRect bounds = QTest::qWaitFor(fills, Timeout) ? QRect() : PictureBounds(panel);
+        EXPECT_TRUE(bounds.isNull()) << bounds.width() << "x" << bounds.height() << " at "
+                                     << bounds.x() << "," << bounds.y();
+        const QImage shot = panel.screen()->grabWindow(panel.winId()).toImage();
+        EXPECT_EQ(shot.size(), size);
+    }
+    EXPECT_EQ(Player->GetState(), psPaused);
+    EXPECT_EQ(Player->GetPosition(), position);
+    EXPECT_TRUE(Events.empty());
 }
 
 TEST_F(PlayerTest, TheVideoWindowLivesInTheOwnerAndPassesThePointerOn)
