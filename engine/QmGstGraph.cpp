@@ -580,6 +580,9 @@ void TQmGstGraph::HandleMessage(GstMessage* message)
         LogError(message);
         break;
     case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_STATE_CHANGED:
+        // The pipeline says it is done before or after it takes its new state, whichever:
+        // the later of the two finds it settled.
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(FPipeline.get()))
             RefitPausedPicture();
         break;
@@ -941,7 +944,7 @@ void TQmGstGraph::FitPictureToWindow()
 void TQmGstGraph::RefitPausedPicture()
 {
     // While the graph prerolls or changes state, what it settles on is asked again when it is
-    // done (ASYNC_DONE); playing, the next frame comes at the new size by itself.
+    // done; playing, the next frame comes at the new size by itself.
     GstState state = GST_STATE_NULL;
     if (!FRefitDue || FPrerolling
         || gst_element_get_state(FPipeline.get(), &state, nullptr, 0) != GST_STATE_CHANGE_SUCCESS)

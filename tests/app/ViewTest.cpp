@@ -165,7 +165,7 @@ TEST_F(ViewTest, APausedPictureTakesTheSizeOfFullScreenAndBack)
     Trigger(Window->acPause);
     ASSERT_TRUE(WaitForState(psPaused));
     const qint64 position = Window->Player->GetPosition();
-    const auto pictureFillsItsRect = [&] {
+    const auto pictureFitsItsRect = [&] {
         int left = 0;
         int top = 0;
         int width = 0;
@@ -179,22 +179,24 @@ TEST_F(ViewTest, APausedPictureTakesTheSizeOfFullScreenAndBack)
                     bounds |= QRect(x, y, 2, 2);
             }
         }
+        // The scaler keeps the picture's aspect, with bars of its own where the window's
+        // differs a little: the picture fills one side of the rectangle, centred in it.
         const QRect video(left, top, width, height);
-        return width > 0 && std::abs(bounds.left() - video.left()) <= 4
-            && std::abs(bounds.right() - video.right()) <= 4
-            && std::abs(bounds.top() - video.top()) <= 4
-            && std::abs(bounds.bottom() - video.bottom()) <= 4;
+        const QPoint offset = bounds.center() - video.center();
+        return width > 0 && video.adjusted(-2, -2, 2, 2).contains(bounds)
+            && std::abs(offset.x()) <= 3 && std::abs(offset.y()) <= 3
+            && (bounds.width() >= width - 4 || bounds.height() >= height - 4);
     };
-    EXPECT_TRUE(QTest::qWaitFor(pictureFillsItsRect, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(pictureFitsItsRect, 5000));
     const QSize windowed = Window->size();
 
     Trigger(Window->acFullScreen);
     const QRect screen = Window->screen()->geometry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->geometry() == screen; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor(pictureFillsItsRect, 5000)) << "full screen";
+    EXPECT_TRUE(QTest::qWaitFor(pictureFitsItsRect, 5000)) << "full screen";
     QTest::keyClick(Window->PnlVideo, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->size() == windowed; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor(pictureFillsItsRect, 5000)) << "windowed again";
+    EXPECT_TRUE(QTest::qWaitFor(pictureFitsItsRect, 5000)) << "windowed again";
     EXPECT_EQ(Window->Player->GetState(), psPaused);
     EXPECT_EQ(Window->Player->GetPosition(), position);
 }
