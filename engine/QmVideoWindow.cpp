@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
 
 TQmVideoWindow::TQmVideoWindow()
 {
@@ -12,25 +15,78 @@ TQmVideoWindow::TQmVideoWindow()
     create();
 }
 
-TQmVideoWindow::~TQmVideoWindow()
-{
-    // The owner's stand-in is our parent in Qt: leave it before it goes, or it takes us along.
-    setParent(nullptr);
-}
+TQmVideoWindow::~TQmVideoWindow() { SetOwner(0); }
 
 void TQmVideoWindow::SetOwner(WId owner)
 {
+    if (FOwnerWidget) {
+        FOwnerWidget->removeEventFilter(this);
+        FOwnerWidget->setAttribute(Qt::WA_OpaquePaintEvent, FOwnerWasOpaque);
+        FOwnerWidget->update();
+    }
     std::unique_ptr<QWindow> ownerWindow;
     if (owner)
         ownerWindow.reset(QWindow::fromWinId(owner));
+    // The owner's stand-in is our parent in Qt: leave it before it goes, or it takes us along.
     setParent(ownerWindow.get());
     FOwnerWindow = std::move(ownerWindow);
     FOwner = owner;
+    FOwnerWidget = owner ? QWidget::find(owner) : nullptr;
+    FCovered = QRect();
+    if (FOwnerWidget) {
+        FOwnerWidget->installEventFilter(this);
+        // The owner's background is filled here, around the window, not under it.
+        FOwnerWasOpaque = FOwnerWidget->testAttribute(Qt::WA_OpaquePaintEvent);
+        FOwnerWidget->setAttribute(Qt::WA_OpaquePaintEvent);
+        UpdateOwner();
+    }
+}
+
+bool TQmVideoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Another filter (the windowless renderer's) may paint the owner entirely; then this one
+    // is not reached. The owner's children paint over what is filled here as ever.
+    if (watched != FOwnerWidget || event->type() != QEvent::Paint)
+        return false;
+    QPainter painter(FOwnerWidget);
+    const QBrush background = FOwnerWidget->palette().brush(FOwnerWidget->backgroundRole());
+    for (const QRect& bare : static_cast<QPaintEvent*>(event)->region().subtracted(FCovered))
+        painter.fillRect(bare, background);
+    return true;
+}
+
+bool TQmVideoWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+        UpdateOwner();
+        break;
+    default:
+        break;
+    }
+    return QWindow::event(event);
+}
+
+void TQmVideoWindow::UpdateOwner()
+{
+    const QRect covered = isVisible() && FOwnerWidget ? geometry() : QRect();
+    if (!FOwnerWidget || covered == FCovered)
+        return;
+    // What was covered and is not now, and what is covered and was not, changes: only the
+    // first needs painting, but the rest is not painted anyway.
+    FOwnerWidget->update(QRegion(FCovered).xored(QRegion(covered)));
+    FCovered = covered;
 }
 
 void TQmVideoWindow::exposeEvent(QExposeEvent*) { Expose(); }
 
-void TQmVideoWindow::resizeEvent(QResizeEvent*) { Expose(); }
+void TQmVideoWindow::resizeEvent(QResizeEvent*)
+{
+    UpdateOwner();
+    Expose();
+}
 
 void TQmVideoWindow::mousePressEvent(QMouseEvent* event) { Forward(event); }
 

@@ -3,10 +3,13 @@
 // Private to the engine: the native window a video sink draws into (the graph's IVideoWindow).
 // GUI thread only.
 
+#include <QPointer>
 #include <QWindow>
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 class TQmVideoWindow : public QWindow {
 public:
@@ -16,7 +19,9 @@ public:
     ~TQmVideoWindow() override;
 
     // Makes the window a child of owner, a native window of this process or another; 0 makes it
-    // top-level again.
+    // top-level again. An owner that is a widget of this process leaves the part of itself
+    // under the window unpainted: the sink draws there, and the pages of the window's backing
+    // store under the picture (several MiB for a large one) are then never touched.
     void SetOwner(WId owner);
     WId Owner() const { return FOwner; }
 
@@ -27,6 +32,8 @@ public:
     std::function<void()> OnExpose;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -38,10 +45,16 @@ protected:
 private:
     void Forward(QEvent* event);
     void Expose();
+    // The owner widget paints what the window leaves bare once more.
+    void UpdateOwner();
 
     WId FOwner = 0;
     // Stands for the owner window in Qt; this window is its child.
     std::unique_ptr<QWindow> FOwnerWindow;
+    QPointer<QWidget> FOwnerWidget;
+    bool FOwnerWasOpaque = false;
+    // Where the window covered its owner when the owner was last told to paint.
+    QRect FCovered;
 };
 
 // The window of this process with that native id; none when the window belongs to another
