@@ -899,6 +899,30 @@ GstPadProbeReturn TQmGstGraph::PreferPictureSize(GstPad*, GstPadProbeInfo* info,
     return GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn TQmGstGraph::KeepPictureSize(GstPad* pad, GstPadProbeInfo* info, gpointer wanted)
+{
+    // GUI or streaming thread: the sink asks to renegotiate when it finds its window resized
+    // (on an expose). The size is ours to choose, and already the one we want: the scaler would
+    // only come back to the same caps, and the sink would make a new pool of images for them.
+    const quint64 size = static_cast<std::atomic<quint64>*>(wanted)->load();
+    return GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_RECONFIGURE && size
+            && NegotiatedSize(pad) == size
+        ? GST_PAD_PROBE_DROP
+        : GST_PAD_PROBE_OK;
+}
+
+quint64 TQmGstGraph::NegotiatedSize(GstPad* input)
+{
+    TQmCapsPtr caps(gst_pad_get_current_caps(input));
+    const GstStructure* format = caps ? gst_caps_get_structure(caps.get(), 0) : nullptr;
+    int width = 0;
+    int height = 0;
+    if (!format || !gst_structure_get_int(format, "width", &width)
+        || !gst_structure_get_int(format, "height", &height))
+        return 0;
+    return (static_cast<quint64>(width) << 32) | static_cast<quint64>(height);
+}
+
 void TQmGstGraph::FitPictureToWindow()
 {
     TQmGstPtr<GstElement> renderer = FBuilder->Renderer(skVideo);
@@ -924,6 +948,8 @@ void TQmGstGraph::FitPictureToWindow()
             static_cast<GstPadProbeType>(
                 GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PULL),
             PreferPictureSize, &FPictureWanted, nullptr);
+        gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, KeepPictureSize,
+            &FPictureWanted, nullptr);
     }
     // A window a few pixels off the picture's display size (a zoom of 100 % with the panel's
     // border) shows it unscaled, centred: scaling every frame by less than a percent costs a
@@ -933,7 +959,10 @@ void TQmGstGraph::FitPictureToWindow()
     const QSize picture = near ? QSize(width, height) : window;
     const quint64 wanted
         = (static_cast<quint64>(picture.width()) << 32) | static_cast<quint64>(picture.height());
-    if (FPictureWanted.exchange(wanted) == wanted)
+    // The sink may have that size already (the window came to the picture's size): renegotiating
+    // the same size would still have the sink make a new pool of images, and both pools' images
+    // would be held for a moment (16 MiB more at 1080p).
+    if (FPictureWanted.exchange(wanted) == wanted || NegotiatedSize(input.get()) == wanted)
         return;
     // The scaler renegotiates with its next frame.
     gst_pad_push_event(input.get(), gst_event_new_reconfigure());
@@ -957,14 +986,8 @@ void TQmGstGraph::RefitPausedPicture()
         ? FindChild(GST_BIN(renderer.get()), QStringLiteral("videosink"))
         : nullptr;
     TQmGstPtr<GstPad> input(sink ? gst_element_get_static_pad(sink.get(), "sink") : nullptr);
-    TQmCapsPtr caps(input ? gst_pad_get_current_caps(input.get()) : nullptr);
-    const GstStructure* format = caps ? gst_caps_get_structure(caps.get(), 0) : nullptr;
-    int width = 0;
-    int height = 0;
-    const quint64 wanted = FPictureWanted;
-    if (!format || !gst_structure_get_int(format, "width", &width)
-        || !gst_structure_get_int(format, "height", &height)
-        || ((static_cast<quint64>(width) << 32) | static_cast<quint64>(height)) == wanted)
+    const quint64 negotiated = input ? NegotiatedSize(input.get()) : 0;
+    if (!negotiated || negotiated == FPictureWanted)
         return;
     // An accurate seek to the time of the frame on show brings it once more. The graph's
     // position can lie a little before that frame (the audio's, or where the clock stopped),
@@ -1011,9 +1034,11 @@ void TQmGstGraph::ExposeVideo()
             FVideoWindow.get(), [this] { ExposeVideo(); });
         return;
     }
+    // The size first: the sink's expose finds its window resized and asks to renegotiate,
+    // which the size already chosen may make needless.
+    FitPictureToWindow();
     if (TQmGstPtr<GstElement> overlay = RendererOverlay())
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay.get()));
-    FitPictureToWindow();
     g_rec_mutex_unlock(stateLock);
 }
 

@@ -149,6 +149,9 @@ private:
     // Where the sink cannot scale, has the pipeline scale the picture to the window's size.
     void FitPictureToWindow();
     static GstPadProbeReturn PreferPictureSize(GstPad* pad, GstPadProbeInfo* info, gpointer wanted);
+    static GstPadProbeReturn KeepPictureSize(GstPad* pad, GstPadProbeInfo* info, gpointer wanted);
+    // The picture size (as FPictureWanted) of the caps negotiated at a sink's input; 0 for none.
+    static quint64 NegotiatedSize(GstPad* input);
     // A paused sink keeps its frame at the size it was negotiated for, and only a new frame
     // renegotiates: where the graph stands paused, shows the frame again at the wanted size.
     void RefitPausedPicture();
