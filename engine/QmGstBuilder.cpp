@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -163,10 +164,19 @@ void TQmGstBuilder::AddSpare(GstElement* element)
     FSpare.push_back(AddRef(element));
 }
 
+void TQmGstBuilder::AddRendererFront(GstElement* element)
+{
+    std::lock_guard guard(FLock);
+    gst_element_set_locked_state(element, TRUE);
+    FRendererFront = AddRef(element);
+}
+
 void TQmGstBuilder::Forget(GstElement* element)
 {
     std::lock_guard guard(FLock);
     std::erase_if(FSpare, [element](const auto& spare) { return spare.get() == element; });
+    if (FRendererFront.get() == element)
+        FRendererFront.reset();
     for (auto& renderer : FRenderers) {
         if (renderer.get() == element)
             renderer.reset();
@@ -310,6 +320,12 @@ bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
         tail = SourcePad(overlay);
     }
     GstElement* renderer = SpareFilterFor(kind, true);
+    if (TQmGstPtr<GstElement> front
+        = !renderer && kind == skVideo ? std::exchange(FRendererFront, nullptr) : nullptr) {
+        gst_element_set_locked_state(front.get(), FALSE);
+        if (linkConverted(front.get()))
+            tail = SourcePad(front.get());
+    }
     if (renderer) {
         Use(renderer);
         if (!linkConverted(renderer))

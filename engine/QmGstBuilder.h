@@ -29,6 +29,10 @@ public:
     // An element the user added to the graph (held in NULL until a stream uses it); elements
     // are offered to streams in the order they were added.
     void AddSpare(GstElement* element);
+    // An element to link right in front of the video renderer the builder makes, after the
+    // user's elements and the subtitle overlay (held in NULL until then; one at a time). A
+    // renderer of the user's leaves it unused.
+    void AddRendererFront(GstElement* element);
     // The element leaves the graph.
     void Forget(GstElement* element);
     // Takes a spare element into playback: it follows the pipeline's state from now on.
@@ -82,6 +86,7 @@ private:
     GstBin* FPipeline;
     mutable std::recursive_mutex FLock;
     std::vector<TQmGstPtr<GstElement>> FSpare;
+    TQmGstPtr<GstElement> FRendererFront; // while it waits for the video renderer
     std::vector<TWatched> FWatched;
     TQmGstPtr<GstElement> FRenderers[2];
     TQmTracks FTracks;

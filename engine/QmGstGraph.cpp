@@ -235,6 +235,20 @@ bool TQmGstGraph::AddFilter(const TQmFilter& filter, const QString& name)
     return true;
 }
 
+bool TQmGstGraph::AddRendererFilter(const TQmFilter& filter, const QString& name)
+{
+    GstElement* element = filter.Element();
+    if (!element || GST_OBJECT_PARENT(element) || FRendered)
+        return false;
+    gst_object_set_name(GST_OBJECT(element), UniqueChildName(Bin(), name).toUtf8().constData());
+    FBuilder->AddRendererFront(element);
+    if (!gst_bin_add(Bin(), element)) {
+        FBuilder->Forget(element);
+        return false;
+    }
+    return true;
+}
+
 bool TQmGstGraph::RemoveFilter(const TQmFilter& filter)
 {
     GstElement* element = filter.Element();

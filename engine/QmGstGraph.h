@@ -37,6 +37,9 @@ public:
     // Keeps the graph's DOT description in the file at path, rewritten whenever the graph has
     // been built or changed; an empty path stops that (the file stays).
     bool Publish(const QString& path);
+    // Adds filter, a video filter, to be linked right in front of the video renderer when the
+    // graph is rendered, as if put there afterwards (TQmGstBuilder::AddRendererFront).
+    bool AddRendererFilter(const TQmFilter& filter, const QString& name);
 
     // IFilterGraph, IGraphBuilder
     bool AddFilter(const TQmFilter& filter, const QString& name) override;

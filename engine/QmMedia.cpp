@@ -38,11 +38,11 @@ void TQmMDAPlayer::ReleaseInterfaces() { ReleaseGraphInterfaces(); }
 
 void TQmMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
 {
-    OpenWith(fileName, filters, nullptr);
+    OpenWith(fileName, filters, nullptr, nullptr);
 }
 
 void TQmMDAPlayer::OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
-    const std::function<void()>& afterRender)
+    const std::function<void()>& beforeRender, const std::function<void()>& afterRender)
 {
     try {
         Graph = std::make_unique<TQmMediaGraph>(
@@ -52,6 +52,8 @@ void TQmMDAPlayer::OpenWith(const QString& fileName, const TQmGraphFilterList* f
                 Graph->AddUserFilter(*filter);
         }
         AcquireInterfaces();
+        if (beforeRender)
+            beforeRender();
         Graph->RenderMedia(fileName, true);
         if (afterRender)
             afterRender();

@@ -19,9 +19,10 @@ public:
     void Stop() override;
 
 protected:
-    // Open, with afterRender run once the graph is rendered, before the rest is read from it.
+    // Open, with beforeRender run once the graph exists, before the file is rendered into it,
+    // and afterRender once the graph is rendered, before the rest is read from it.
     void OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
-        const std::function<void()>& afterRender);
+        const std::function<void()>& beforeRender, const std::function<void()>& afterRender);
     // Frames where the video has a fixed rate (TimeDivisor: frames per second), media time
     // otherwise (TimeDivisor 10 000 000). Needs MediaSeeking.
     void SelectTimeFormat();

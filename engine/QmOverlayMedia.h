@@ -20,6 +20,7 @@ public:
 };
 
 // Puts a colour mixer named "Overlay Mixer" in front of the filter named "Video Renderer",
-// unless the graph has a mixer already or no such renderer. Reports nothing: a mixer that
-// cannot be made or put in leaves the graph as it is.
-void InsertOverlay(IGraphBuilder* graph);
+// unless the graph has a mixer already or no such renderer. placed, a mixer put into the graph
+// before it was rendered, goes first when the graph left it unlinked. Reports nothing: a mixer
+// that cannot be made or put in leaves the graph as it is.
+void InsertOverlay(IGraphBuilder* graph, const TQmFilter& placed = {});

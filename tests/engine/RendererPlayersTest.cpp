@@ -208,6 +208,37 @@ INSTANTIATE_TEST_SUITE_P(Modes, RendererPlayersTest, testing::Values(mOverlay, m
         return std::string(info.param == mOverlay ? "Overlay" : "VMR");
     });
 
+TEST(OverlayPlayer, TheMixerSitsRightBeforeTheRendererAfterTheSubtitlesAndOnlyWhereThereIsVideo)
+{
+    QM_REQUIRE_DECODER("video/mpeg, mpegversion=2, systemstream=false");
+    QM_REQUIRE_CLIP(bars, ClipOfColourBars());
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    QWidget panel;
+    panel.resize(320, 240);
+    panel.show();
+    for (const QString& item : { bars, tone }) {
+        SCOPED_TRACE(item.toStdString());
+        TQmOverlayMDAPlayer player(nullptr);
+        player.SetOwnerWindow(panel.winId());
+        player.Open(item, nullptr);
+        const TQmFilter mixer
+            = player.GetGraph()->FindFilterByName(QStringLiteral("Overlay Mixer"));
+        if (item == tone) {
+            EXPECT_FALSE(mixer);
+            EXPECT_FALSE(FindFilterByClsid(player.GetGraph().get(), CLSID_OverlayMixer));
+        } else {
+            ASSERT_TRUE(mixer);
+            EXPECT_EQ(PeerFilterName(PinNamed(mixer, "src")), QStringLiteral("Video Renderer"));
+            // Through the converter in front of it.
+            const TQmFilter converter = PinNamed(mixer, "sink").ConnectedTo().Filter();
+            ASSERT_TRUE(converter);
+            EXPECT_EQ(
+                PeerFilterName(PinNamed(converter, "sink")), QStringLiteral("Subtitle Overlay"));
+        }
+        player.Close();
+    }
+}
+
 TEST(VMRPlayer, AnAudioFileHasVideoButNothingToFit)
 {
     QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
