@@ -53,6 +53,20 @@ class PlayerTest : public testing::Test {
 protected:
     void SetUp() override { Player = MakePlayer(); }
 
+    // Plays the clip fitted into panel, a black frameless window of the size given that owns
+    // the video.
+    void PlayInPanel(QWidget& panel, const QSize& size, const QString& clip)
+    {
+        panel.setStyleSheet(QStringLiteral("background: black"));
+        panel.setGeometry(QRect(QPoint(0, 0), size));
+        Player->SetOwnerWindow(panel.winId());
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        Player->Open(clip, nullptr);
+        Player->FitVideo();
+        Player->Play();
+    }
+
     void TearDown() override
     {
         if (Player && Player->GetState() != psClosed)
@@ -335,14 +349,7 @@ TEST_F(PlayerTest, ThePictureFillsTheVideoWindowWhateverItsSize)
         Mpeg2Clip(QStringLiteral("small-320x180-4s.mpg"), QStringLiteral("320x180"),
             QStringLiteral("1")));
     QWidget panel(nullptr, Qt::FramelessWindowHint);
-    panel.setStyleSheet(QStringLiteral("background: black"));
-    panel.setGeometry(0, 0, 960, 540);
-    Player->SetOwnerWindow(panel.winId());
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    Player->Open(clip, nullptr);
-    Player->FitVideo();
-    Player->Play();
+    ASSERT_NO_FATAL_FAILURE(PlayInPanel(panel, QSize(960, 540), clip));
     // Three times the clip's size: unscaled, the picture would sit in the middle third, and
     // the window's edges would stay black.
     const auto edgesShowThePicture = [&] {
@@ -382,14 +389,7 @@ TEST_F(PlayerTest, APausedPictureFollowsTheWindowsSize)
         Mpeg2Clip(QStringLiteral("small-320x180-4s.mpg"), QStringLiteral("320x180"),
             QStringLiteral("1")));
     QWidget panel(nullptr, Qt::FramelessWindowHint);
-    panel.setStyleSheet(QStringLiteral("background: black"));
-    panel.setGeometry(0, 0, 480, 270);
-    Player->SetOwnerWindow(panel.winId());
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    Player->Open(clip, nullptr);
-    Player->FitVideo();
-    Player->Play();
+    ASSERT_NO_FATAL_FAILURE(PlayInPanel(panel, QSize(480, 270), clip));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
     Player->Pause();
     ASSERT_EQ(Player->GetState(), psPaused);
