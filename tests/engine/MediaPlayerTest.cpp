@@ -418,13 +418,7 @@ TEST_F(PlayerTest, TheVideoWindowLivesInTheOwnerAndPassesThePointerOn)
 {
     QM_REQUIRE_VIDEO_CLIP(clip);
     TPanel panel;
-    panel.resize(640, 480);
-    Player->SetOwnerWindow(panel.winId());
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    Player->Open(clip, nullptr);
-    Player->FitVideo();
-    Player->Play();
+    ASSERT_NO_FATAL_FAILURE(PlayInPanel(panel, QSize(640, 480), clip));
 
     QWindow* video = VideoWindowOf(panel.winId());
     ASSERT_TRUE(video);
