@@ -108,7 +108,16 @@ void TQmPlayList::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         refuse(file.errorString());
-    const QByteArray bytes = file.read(MaxPlayListFileSize + 1);
+    // Read up to one byte past the limit, in parts the size of the file as opened (it may still
+    // grow): asking for the limit at once would set aside that much memory for every file.
+    QByteArray bytes;
+    const qint64 part = qMin(file.size(), MaxPlayListFileSize) + 1;
+    while (bytes.size() <= MaxPlayListFileSize && !file.atEnd()) {
+        const QByteArray read = file.read(qMin(part, MaxPlayListFileSize + 1 - bytes.size()));
+        if (read.isEmpty())
+            break;
+        bytes += read;
+    }
     if (bytes.size() > MaxPlayListFileSize)
         refuse(QStringLiteral("File too large for a play-list"));
     QStringDecoder decoder(QStringDecoder::Utf8);
