@@ -7,7 +7,6 @@
 namespace {
 
 QString ListFile() { return QmFuzzDir() + QStringLiteral("/list.qmp"); }
-QString CopyFile() { return QmFuzzDir() + QStringLiteral("/copy.qmp"); }
 
 } // namespace
 
@@ -28,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QmFuzzCheck(list.CurrListIndex() < list.Count() || list.Count() == 0,
         "the current index lies in the list");
-    // What was read is saved as a file that reads back the same items.
-    list.SaveToFile(CopyFile());
+    // What was read saves as a file that reads back the same items. The file is written in
+    // memory: writing it to disk (a temporary file renamed over the old) is no parsing.
     TQmPlayList again { QString(), QString() };
-    again.LoadFromFile(CopyFile());
+    again.LoadFromBytes(list.SaveToBytes());
     QmFuzzCheck(again.Count() == list.Count(), "a saved play-list keeps its length");
     for (int i = 0; i < list.Count(); ++i)
         QmFuzzCheck(again.Items(i)->FileName == list.Items(i)->FileName

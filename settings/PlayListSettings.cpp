@@ -120,6 +120,12 @@ void TQmPlayList::LoadFromFile(const QString& fileName)
     }
     if (bytes.size() > MaxPlayListFileSize)
         refuse(QStringLiteral("File too large for a play-list"));
+    LoadFromBytes(bytes);
+}
+
+void TQmPlayList::LoadFromBytes(const QByteArray& bytes)
+{
+    Clear();
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
     qsizetype pos = 0;
@@ -150,16 +156,21 @@ void TQmPlayList::LoadFromFile(const QString& fileName)
     }
 }
 
-void TQmPlayList::SaveToFile(const QString& fileName) const
+QByteArray TQmPlayList::SaveToBytes() const
 {
     QString text;
     for (int i = 0; i < Count(); ++i)
         text += QString::number(i) + u'=' + Items(i)->FileName + QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+void TQmPlayList::SaveToFile(const QString& fileName) const
+{
     // Written to a temporary file and renamed over the old one, so a failed write loses
     // nothing. The explicit flush matters: commit() loses an error of its own last write, and
     // would rename a file that a full disk cut short.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.flush()
+    if (!file.open(QIODevice::WriteOnly) || file.write(SaveToBytes()) < 0 || !file.flush()
         || !file.commit())
         RaiseTranslated(QStringLiteral("SFCreateErrorEx"),
             QStringLiteral("Cannot create file \"%s\". %s"), { fileName, file.errorString() });

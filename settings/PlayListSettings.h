@@ -56,6 +56,10 @@ public:
     // Raises "Cannot create file "%s". %s" when the file cannot be written; an existing file is
     // then left as it was.
     void SaveToFile(const QString& fileName) const;
+    // The contents of a play-list file: LoadFromBytes starts with Clear and raises as Add does;
+    // SaveToBytes gives what SaveToFile writes.
+    void LoadFromBytes(const QByteArray& bytes);
+    QByteArray SaveToBytes() const;
 
     QString SectionName;
     QString RegistryKey;
