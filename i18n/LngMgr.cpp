@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QListWidget>
@@ -125,13 +126,20 @@ void ReplaceItems(QListWidget* list, const QStringList& items)
 
 QLocale LanguageFileLocale(const QString& fileName)
 {
+    // Folded language name → the first language of that name, made once.
+    static const QHash<QString, QLocale::Language> languages = [] {
+        QHash<QString, QLocale::Language> names;
+        for (int language = QLocale::C + 1; language <= QLocale::LastLanguage; ++language) {
+            const auto candidate = static_cast<QLocale::Language>(language);
+            const QString folded = QLocale::languageToString(candidate).toCaseFolded();
+            if (!names.contains(folded))
+                names.insert(folded, candidate);
+        }
+        return names;
+    }();
     const QString name = QFileInfo(fileName).fileName().section(u'.', 0, 0);
-    for (int language = QLocale::C + 1; language <= QLocale::LastLanguage; ++language) {
-        const auto candidate = static_cast<QLocale::Language>(language);
-        if (QLocale::languageToString(candidate).compare(name, Qt::CaseInsensitive) == 0)
-            return QLocale(candidate);
-    }
-    return QLocale::c();
+    const auto it = languages.constFind(name.toCaseFolded());
+    return it != languages.cend() ? QLocale(*it) : QLocale::c();
 }
 
 TLanguageManager::TLanguageManager(const QString& fileName)

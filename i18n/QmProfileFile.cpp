@@ -23,9 +23,13 @@ QStringView TrimBlanks(QStringView s)
     return s.mid(begin, end - begin);
 }
 
+// Folded as one text: looked up for every property of every component of a window.
 QString EntryId(QStringView section, QStringView key)
 {
-    return section.toString().toCaseFolded() + u'\n' + key.toString().toCaseFolded();
+    QString id;
+    id.reserve(section.size() + 1 + key.size());
+    id.append(section).append(u'\n').append(key);
+    return std::move(id).toCaseFolded();
 }
 
 } // namespace

@@ -340,6 +340,9 @@ void FreeSettingsObjects()
 
 QStringList LoadAllSettings()
 {
+    // The seven loads read one parsed copy of the file; they write nothing, so nothing is
+    // committed.
+    TQmRegIniBatch batch(QmRegistryKey);
     QStringList errors;
     const auto load = [&](const auto& loadSection) {
         try {

@@ -77,7 +77,8 @@ private:
 // Gathers the saves of several sections into one write of the settings file, so a crash or a
 // kill in the middle leaves the old file or the new one, never some sections saved and others
 // not. Stores of the same key made while it is open (on its thread) write into it, and their
-// UpdateFile writes nothing. One open batch at a time.
+// UpdateFile writes nothing. Loads made while it is open share its one parsed copy of the file.
+// One open batch at a time.
 class TQmRegIniBatch {
 public:
     explicit TQmRegIniBatch(const QString& key);
