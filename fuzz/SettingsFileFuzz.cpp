@@ -41,5 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SaveAllSettings();
     QmFuzzCheck(LoadAllSettings().isEmpty(), "saved settings read back");
     FreeSettingsObjects();
+    // Qt keeps what it parsed of the file until the file changes, and frees it in the next
+    // input: libFuzzer then sees an input that allocates more than it frees and hunts a leak by
+    // running it again. A store on the removed file leaves nothing behind.
+    QFile::remove(SettingsFile());
+    TQmRegIniFile { QmRegistryKey };
     return 0;
 }

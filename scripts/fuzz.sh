@@ -63,7 +63,10 @@ declare -A maxlen=([DVDVolumeFuzz]=65536 [SettingsFileFuzz]=16384 [LanguageFileF
   [PlayListFileFuzz]=16384)
 # libdvdread asks for absurd sizes on damaged files and copes when it gets none, as glibc gives.
 declare -A extra=([DVDVolumeFuzz]="-malloc_limit_mb=8192")
-declare -A asan=([DVDVolumeFuzz]=":allocator_may_return_null=1")
+# The DVD target forks a child for every input, and a fork costs in proportion to the memory
+# the parent has touched: ASan's quarantine of freed memory (256 MB by default) is kept at 16 MB,
+# still far more than one input frees, so a use after free within an input is still caught.
+declare -A asan=([DVDVolumeFuzz]=":allocator_may_return_null=1:quarantine_size_mb=16")
 declare -A dict=([ShortCutTextFuzz]=TextForm [UserGraphTextFuzz]=TextForm
   [SettingsFileFuzz]=SettingsFileFuzz [LanguageFileFuzz]=LanguageFileFuzz)
 
