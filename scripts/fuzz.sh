@@ -66,7 +66,15 @@ declare -A extra=([DVDVolumeFuzz]="-malloc_limit_mb=8192")
 # The DVD target forks a child for every input, and a fork costs in proportion to the memory
 # the parent has touched: ASan's quarantine of freed memory (256 MB by default) is kept at 16 MB,
 # still far more than one input frees, so a use after free within an input is still caught.
-declare -A asan=([DVDVolumeFuzz]=":allocator_may_return_null=1:quarantine_size_mb=16")
+# Qt is built without frame pointers, so past the first frames inside Qt the sanitizer's fast
+# unwinder reads stray values: nearly every allocation stack it keeps is new, and its stack store
+# grew by about 1.5 KB an input (a play-list run passed 2 GB before 3 million inputs) and took a
+# quarter of the time. The targets that allocate mostly in Qt keep the three innermost frames,
+# which also name the library of a leak for fuzz/lsan.supp; for a full report of a finding, run
+# its input alone.
+qt=":malloc_context_size=3"
+declare -A asan=([DVDVolumeFuzz]=":allocator_may_return_null=1:quarantine_size_mb=16"
+  [PlayListFileFuzz]=$qt [SettingsFileFuzz]=$qt [LanguageFileFuzz]=$qt)
 declare -A dict=([ShortCutTextFuzz]=TextForm [UserGraphTextFuzz]=TextForm
   [SettingsFileFuzz]=SettingsFileFuzz [LanguageFileFuzz]=LanguageFileFuzz)
 
