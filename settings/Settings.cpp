@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
@@ -219,6 +220,17 @@ bool IsWholeSettingsFile(const QString& path, qsizetype values)
     return lines == values;
 }
 
+// The number of value lines Qt writes for the store. A value read under a section without a
+// name ("[]", key "/name") is written as one of [General], and one line serves both when
+// [General] has a value of that name too.
+qsizetype WrittenValueCount(const QSettings& settings)
+{
+    QSet<QString> names;
+    for (const QString& key : settings.allKeys())
+        names.insert(key.startsWith(u'/') && key.indexOf(u'/', 1) < 0 ? key.mid(1) : key);
+    return names.size();
+}
+
 } // namespace
 
 void TQmRegIniFile::UpdateFile()
@@ -252,7 +264,7 @@ void TQmRegIniFile::Sync()
             || QFile::copy(path, previous));
     FSettings->sync();
     bool failed = FSettings->status() == QSettings::AccessError;
-    if (!failed && !IsWholeSettingsFile(path, FSettings->allKeys().size())) {
+    if (!failed && !IsWholeSettingsFile(path, WrittenValueCount(*FSettings))) {
         failed = true;
         if (kept)
             ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData());

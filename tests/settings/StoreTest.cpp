@@ -230,6 +230,27 @@ TEST_F(StoreTest, AFileWithSyntaxErrorsIsReadAndRepairedBySaving)
     EXPECT_EQ(repaired.value(QStringLiteral("OTHER/Volume")), QVariant(QStringLiteral("3")));
 }
 
+// Qt reads a value under a section without a name as one of its own, but writes it as a value of
+// [General], where a value of the same name leaves one line for the two: the check that the new
+// file is whole must not count it twice, or no save would ever succeed again.
+TEST_F(StoreTest, ValuesUnderASectionWithoutANameDoNotStopTheSave)
+{
+    for (const char* file : { "0=general\n[]\n0=unnamed\n[OTHER]\nVolume=3\n",
+             "[/OTHER]\nVolume=2\n[OTHER]\nVolume=3\n",
+             "[]\n0=unnamed\n[General]\n0=general\n[OTHER]\nVolume=3\n" }) {
+        SCOPED_TRACE(file);
+        WriteStore(file);
+        OtherSettingsObj->Load();
+        OtherSettingsObj->LangFile = QStringLiteral("German.lng");
+        EXPECT_EQ(ErrorOf([] { OtherSettingsObj->Save(); }), QString());
+
+        QSettings saved(QStringLiteral("Tarnwick"), QStringLiteral("QmPlayer"));
+        EXPECT_EQ(
+            saved.value(QStringLiteral("OTHER/LangFile")), QVariant(QStringLiteral("German.lng")));
+        EXPECT_EQ(saved.value(QStringLiteral("OTHER/Volume")), QVariant(QStringLiteral("3")));
+    }
+}
+
 // The syntax error must not hide a failure to write.
 TEST_F(StoreTest, AFailedSaveOfAFileWithSyntaxErrorsIsReported)
 {
