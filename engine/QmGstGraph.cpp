@@ -1,6 +1,7 @@
 #include "engine/QmGstGraph.h"
 
 #include "engine/QmEngineLog.h"
+#include "engine/QmGstPads.h"
 #include "engine/QmVideoWindow.h"
 
 #include <QCoreApplication>
@@ -74,25 +75,19 @@ TQmRenderFault ExamineFile(const QByteArray& path)
 // thread waits for a seek or a restart that a preroll never brings.
 bool StreamingRuns(GstBin* pipeline)
 {
-    bool runs = false;
-    TQmIteratorPtr elements(gst_bin_iterate_recurse(pipeline));
-    GValue element = G_VALUE_INIT;
-    while (!runs && gst_iterator_next(elements.get(), &element) == GST_ITERATOR_OK) {
-        TQmIteratorPtr pads(gst_element_iterate_pads(GST_ELEMENT(g_value_get_object(&element))));
-        GValue pad = G_VALUE_INIT;
-        while (!runs && gst_iterator_next(pads.get(), &pad) == GST_ITERATOR_OK) {
-            auto* object = GST_PAD(g_value_get_object(&pad));
-            GST_OBJECT_LOCK(object);
-            GstTask* task = GST_PAD_TASK(object);
-            runs = task && gst_task_get_state(task) == GST_TASK_STARTED;
-            GST_OBJECT_UNLOCK(object);
-            g_value_reset(&pad);
-        }
-        g_value_unset(&pad);
-        g_value_reset(&element);
-    }
-    g_value_unset(&element);
-    return runs;
+    return AnyPadInBin(pipeline, false, [](GstPad* pad) {
+        GST_OBJECT_LOCK(pad);
+        GstTask* task = GST_PAD_TASK(pad);
+        const bool runs = task && gst_task_get_state(task) == GST_TASK_STARTED;
+        GST_OBJECT_UNLOCK(pad);
+        return runs;
+    });
+}
+
+// A picture size as one value, the width in the high half.
+quint64 PackedSize(int width, int height)
+{
+    return (static_cast<quint64>(width) << 32) | static_cast<quint64>(height);
 }
 
 // stat() and open() of a file on a network mount that has gone away may block for ever: the
@@ -722,12 +717,19 @@ bool TQmGstGraph::SetPositions(qint64 current)
     if (!ToNanoseconds(current, FTimeFormat, ns))
         return false;
     FErrorReported = false;
+    if (!SeekTo(ns))
+        return false;
+    FSeeked = true;
+    return true;
+}
+
+bool TQmGstGraph::SeekTo(guint64 ns)
+{
     if (!gst_element_seek_simple(FPipeline.get(), GST_FORMAT_TIME,
             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), ns))
         return false;
     FSeekTarget = ns;
     FSeekPending = true;
-    FSeeked = true;
     return true;
 }
 
@@ -934,7 +936,7 @@ quint64 TQmGstGraph::NegotiatedSize(GstPad* input)
     if (!format || !gst_structure_get_int(format, "width", &width)
         || !gst_structure_get_int(format, "height", &height))
         return 0;
-    return (static_cast<quint64>(width) << 32) | static_cast<quint64>(height);
+    return PackedSize(width, height);
 }
 
 void TQmGstGraph::FitPictureToWindow()
@@ -971,8 +973,7 @@ void TQmGstGraph::FitPictureToWindow()
     const bool near = std::abs(window.width() - width) <= NearlyTheSame
         && std::abs(window.height() - height) <= NearlyTheSame;
     const QSize picture = near ? QSize(width, height) : window;
-    const quint64 wanted
-        = (static_cast<quint64>(picture.width()) << 32) | static_cast<quint64>(picture.height());
+    const quint64 wanted = PackedSize(picture.width(), picture.height());
     // The sink may have that size already (the window came to the picture's size): renegotiating
     // the same size would still have the sink make a new pool of images, and both pools' images
     // would be held for a moment (16 MiB more at 1080p).
@@ -1018,13 +1019,9 @@ void TQmGstGraph::RefitPausedPicture()
         if (GST_CLOCK_TIME_IS_VALID(time))
             position = static_cast<gint64>(time);
     }
-    if ((position < 0 && !gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &position))
-        || position < 0
-        || !gst_element_seek_simple(FPipeline.get(), GST_FORMAT_TIME,
-            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position))
-        return;
-    FSeekTarget = static_cast<guint64>(position);
-    FSeekPending = true;
+    if ((position >= 0 || gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &position))
+        && position >= 0)
+        SeekTo(static_cast<guint64>(position));
 }
 
 TQmGstPtr<GstElement> TQmGstGraph::RendererOverlay() const

@@ -158,6 +158,8 @@ private:
     // A paused sink keeps its frame at the size it was negotiated for, and only a new frame
     // renegotiates: where the graph stands paused, shows the frame again at the wanted size.
     void RefitPausedPicture();
+    // A flushing, accurate seek to ns; the position reads ns until the graph has got there.
+    bool SeekTo(guint64 ns);
     static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer handle);
 
     TQmGstPtr<GstElement> FPipeline;

@@ -2,6 +2,7 @@
 
 #include "engine/QmEngineLog.h"
 #include "engine/QmGstBuilder.h"
+#include "engine/QmGstPads.h"
 #include "engine/QmSubtitleFiles.h"
 
 #include <QDir>
@@ -127,24 +128,12 @@ TQmTrack StreamTrack(GstBin* pipeline, GstPad* pad)
     const TQmCharPtr id(gst_pad_get_stream_id(pad));
     if ((!track.Language.isEmpty() && !track.Title.isEmpty()) || !id)
         return track;
-    GstIterator* elements = gst_bin_iterate_recurse(pipeline);
-    GValue element = G_VALUE_INIT;
-    while (gst_iterator_next(elements, &element) == GST_ITERATOR_OK) {
-        GstIterator* pads = gst_element_iterate_src_pads(GST_ELEMENT(g_value_get_object(&element)));
-        GValue source = G_VALUE_INIT;
-        while (gst_iterator_next(pads, &source) == GST_ITERATOR_OK) {
-            auto* upstream = GST_PAD(g_value_get_object(&source));
-            const TQmCharPtr upstreamId(gst_pad_get_stream_id(upstream));
-            if (upstream != pad && upstreamId && g_str_equal(upstreamId.get(), id.get()))
-                ReadPadTags(upstream, track);
-            g_value_reset(&source);
-        }
-        g_value_unset(&source);
-        gst_iterator_free(pads);
-        g_value_reset(&element);
-    }
-    g_value_unset(&element);
-    gst_iterator_free(elements);
+    AnyPadInBin(pipeline, true, [&](GstPad* upstream) {
+        const TQmCharPtr upstreamId(gst_pad_get_stream_id(upstream));
+        if (upstream != pad && upstreamId && g_str_equal(upstreamId.get(), id.get()))
+            ReadPadTags(upstream, track);
+        return false;
+    });
     return track;
 }
 
