@@ -87,11 +87,7 @@ TFMMain::~TFMMain() = default;
 
 void TFMMain::FormCreate()
 {
-    // The title names the program and its version without the build number, so copies whose
-    // versions differ only in the build find each other.
-    QString version = GetVersionText(QCoreApplication::applicationFilePath());
-    version.truncate(version.lastIndexOf(u'.'));
-    const QString title = QStringLiteral("QmPlayer ") + version;
+    const QString title = MainTitle();
     QApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
     setWindowIcon(ProgramIcon());
@@ -108,10 +104,6 @@ void TFMMain::FormCreate()
 
     LoadPlayListPanel();
 
-    if (!PlayerSettingsObj->AllowMultipleInstances && FindRunningInstance()) {
-        FHandedOver = true;
-        return;
-    }
     // Decided while the window comes up, once for the whole run.
     StartVideoOutputChoice(OtherSettingsObj->VideoOutput);
     HandoverServer = new TQmHandoverServer(this);
@@ -144,14 +136,29 @@ void TFMMain::FormCreate()
     ResetDisplay(true);
 }
 
-bool TFMMain::FindRunningInstance()
+QString TFMMain::MainTitle()
 {
-    const QString title = windowTitle();
-    if (title.isEmpty())
+    QString version = GetVersionText(QCoreApplication::applicationFilePath());
+    version.truncate(version.lastIndexOf(u'.'));
+    return QStringLiteral("QmPlayer ") + version;
+}
+
+bool TFMMain::FindRunningInstance(const QStringList& arguments)
+{
+    // Only this one value is read: the whole settings file with its error boxes is the running
+    // copy's business. A section that cannot be read keeps the default, one copy.
+    try {
+        PlayerSettingsObj->Load();
+    } catch (const EQmError&) {
+    }
+    if (PlayerSettingsObj->AllowMultipleInstances)
         return false;
+    QStringList files = arguments;
+    for (QString& file : files)
+        file = CommandLineFileName(file);
     // The running copy answers on the socket named after its title and brings itself to the
     // front when it gets the command line.
-    return SendHandover(HandoverServerName(title), Arguments).has_value();
+    return SendHandover(HandoverServerName(MainTitle()), files).has_value();
 }
 
 void TFMMain::showEvent(QShowEvent* event)
@@ -323,7 +330,7 @@ bool TFMMain::PlayerBusy() const { return FPlayerCalls > 0 || QApplication::acti
 
 void TFMMain::FormDestroy()
 {
-    if (FHandedOver || FDestroyed)
+    if (FDestroyed)
         return;
     FDestroyed = true;
     Mpris.reset();

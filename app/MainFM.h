@@ -63,9 +63,12 @@ public:
     TFMMain(const TFMMain&) = delete;
     TFMMain& operator=(const TFMMain&) = delete;
 
-    // True when start-up handed the command line to a running copy: this copy then shows no
-    // window, plays nothing and saves nothing.
-    bool HandedOver() const { return FHandedOver; }
+    // The window's title: the program and its version without the build number, so copies
+    // whose versions differ only in the build find each other.
+    static QString MainTitle();
+    // Hands the command line to a running copy unless the settings allow several copies; true
+    // when one took it. Done before any window is built, so a second start ends at once.
+    static bool FindRunningInstance(const QStringList& arguments);
 
     // Shutdown: closes the player, stores the play-list, the volume and all settings.
     void FormDestroy();
@@ -204,7 +207,6 @@ private:
     QIcon ImageListIcon(int index) const;
     static void SetActionShortCut(QAction* action, std::uint16_t shortCut);
     static std::uint16_t ActionShortCut(const QAction* action);
-    bool FindRunningInstance();
     // Sees every key of the window before the control it is meant for; true when it took the key.
     bool PreviewKey(QObject* watched, QKeyEvent* key);
     bool VideoPanelWndProc(QEvent* event);
@@ -328,7 +330,6 @@ private:
     int WheelAngle = 0;
     TQmScreenSaverInhibitor ScreenSaverInhibitor;
     QStringList Arguments;
-    bool FHandedOver = false;
     bool FShown = false;
     bool FDestroyed = false;
     TQmHandoverServer* HandoverServer = nullptr;

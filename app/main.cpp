@@ -21,9 +21,10 @@ int main(int argc, char** argv)
         QApplication::setApplicationName(QStringLiteral("QmPlayer"));
         QApplication::setWindowIcon(ProgramIcon());
         QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
-        CloseWindowsOnQuitSignals();
-        TFMMain window(QApplication::arguments().mid(1));
-        if (!window.HandedOver()) {
+        const QStringList arguments = QApplication::arguments().mid(1);
+        if (!TFMMain::FindRunningInstance(arguments)) {
+            CloseWindowsOnQuitSignals();
+            TFMMain window(arguments);
             window.show();
             result = QApplication::exec();
             window.FormDestroy();
