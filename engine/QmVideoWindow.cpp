@@ -6,6 +6,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 TQmVideoWindow::TQmVideoWindow()
 {
@@ -85,6 +89,13 @@ void TQmVideoWindow::exposeEvent(QExposeEvent*) { Expose(); }
 void TQmVideoWindow::resizeEvent(QResizeEvent*)
 {
     UpdateOwner();
+    // The sink asks the X server for its window's size when it redraws, on a connection of its
+    // own: Qt's resize request must have reached the server first, or a shrunk window gets the
+    // picture drawn for its old size (no expose comes from X for a window that shrinks).
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
     Expose();
 }
 

@@ -364,26 +364,8 @@ TEST_F(PlayerTest, ThePictureFillsTheVideoWindowWhateverItsSize)
     EXPECT_TRUE(QTest::qWaitFor(edgesShowThePicture, Timeout));
 }
 
-// The bounds of what a window shows that is not black.
-QRect PictureBounds(const QWidget& window)
-{
-    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
-    QRect bounds;
-    for (int y = 0; y < shot.height(); y += 2) {
-        for (int x = 0; x < shot.width(); x += 2) {
-            if (qGray(shot.pixel(x, y)) >= 24)
-                bounds |= QRect(x, y, 2, 2);
-        }
-    }
-    return bounds;
-}
-
 TEST_F(PlayerTest, APausedPictureFollowsTheWindowsSize)
 {
-    // The OpenGL sink redraws its last frame itself, with the viewport it had (a quirk of its
-    // own, outside what the graph does).
-    if (CurrentVideoOutput() != voXImage)
-        GTEST_SKIP() << "for the X11 image sink, which the pipeline scales for";
     QM_REQUIRE_DECODER("video/mpeg, mpegversion=2, systemstream=false");
     QM_REQUIRE_CLIP(clip,
         Mpeg2Clip(QStringLiteral("small-320x180-4s.mpg"), QStringLiteral("320x180"),
@@ -394,18 +376,32 @@ TEST_F(PlayerTest, APausedPictureFollowsTheWindowsSize)
     Player->Pause();
     ASSERT_EQ(Player->GetState(), psPaused);
     const qint64 position = Player->GetPosition();
+    // The paused frame at its first size, made small: every later size must show the same
+    // picture made small, not a part of it.
+    const auto thumbnail = [&] {
+        return panel.screen()
+            ->grabWindow(panel.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .scaled(96, 54, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage paused = thumbnail();
+    const auto difference = [&paused](const QImage& other) {
+        qint64 sum = 0;
+        for (int y = 0; y < paused.height(); ++y) {
+            for (int x = 0; x < paused.width(); ++x)
+                sum += std::abs(qGray(paused.pixel(x, y)) - qGray(other.pixel(x, y)));
+        }
+        return sum / (paused.width() * paused.height());
+    };
     // Larger, as full screen makes it, then smaller again: a sink that cannot scale would keep
-    // the old picture small in the middle, or cropped, until the next frame.
+    // the old picture small in the middle, or show a part of it, until the next frame.
     for (const QSize size : { QSize(960, 540), QSize(640, 360) }) {
         panel.resize(size);
         Player->FitVideo();
-        const auto fills = [&] {
-            const QRect bounds = PictureBounds(panel);
-            return bounds.width() >= size.width() - 8 && bounds.height() >= size.height() - 8;
-        };
-        const QRect bounds = QTest::qWaitFor(fills, Timeout) ? QRect() : PictureBounds(panel);
-        EXPECT_TRUE(bounds.isNull()) << bounds.width() << "x" << bounds.height() << " at "
-                                     << bounds.x() << "," << bounds.y();
+        qint64 off = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (off = difference(thumbnail())) < 12; }, Timeout))
+            << "at " << size.width() << "x" << size.height() << " the picture is off by " << off;
         const QImage shot = panel.screen()->grabWindow(panel.winId()).toImage();
         EXPECT_EQ(shot.size(), size);
     }
