@@ -170,10 +170,6 @@ public:
         if (!dvd->Element() || !FGraph->AddFilter(TQmFilter(dvd->Element()), "DVD Navigator"))
             return false;
         FDvd = std::move(dvd);
-        // The system clock paces the graph: the audio sink's clock stands still while a jump
-        // or a still leaves the audio without data, and the pictures would wait on it.
-        TQmGstPtr<GstClock> clock(gst_system_clock_obtain());
-        gst_pipeline_use_clock(GST_PIPELINE(FGraph->Bin()), clock.get());
         // A paused disc keeps its picture's old size after the window changes until it plays
         // on: a seek to show the picture again would land on the nearest cell, or hang in a
         // still menu.

@@ -1,5 +1,6 @@
 #include "engine/QmGstGraph.h"
 
+#include "engine/QmAudioSlaving.h"
 #include "engine/QmEngineLog.h"
 #include "engine/QmGstPads.h"
 #include "engine/QmVideoWindow.h"
@@ -173,6 +174,14 @@ TQmGstGraph::TQmGstGraph()
     , FBuilder(std::make_unique<TQmGstBuilder>(GST_BIN(FPipeline.get())))
 {
     gst_bus_set_sync_handler(FBus.get(), SyncHandler, &FWindowHandle, nullptr);
+    // The system clock paces every graph and the audio sinks keep to it: a sound device's clock
+    // stands still while a disc's jump or still leaves the audio without data, and PulseAudio's
+    // can read wildly once after a seek, and the pictures would wait on it.
+    TQmGstPtr<GstClock> clock(gst_system_clock_obtain());
+    gst_pipeline_use_clock(GST_PIPELINE(FPipeline.get()), clock.get());
+    g_signal_connect(FPipeline.get(), "deep-element-added",
+        G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element) { KeepAudioSinksInStep(element); }),
+        nullptr);
     // The bus's descriptor is readable while messages wait: they are taken on the GUI thread.
     GPollFD fd;
     gst_bus_get_pollfd(FBus.get(), &fd);

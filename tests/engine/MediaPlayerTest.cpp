@@ -19,7 +19,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdlib>
+#include <gst/audio/audio.h>
+#include <gst/video/gstvideosink.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -678,4 +681,81 @@ TEST_F(PlayerTest, TheVolumeChangesTheLevelThatReachesTheSink)
     }
     qunsetenv("PULSE_SINK");
     Pactl({ QStringLiteral("unload-module"), module });
+}
+
+namespace {
+
+// The sound device's clock as PulseAudio gives it just after a corked stream starts again:
+// once it reads two hours ahead, and it never reads less after that.
+struct TWildDeviceClock {
+    static inline GstAudioClockGetTimeFunc Original = nullptr;
+    static inline std::atomic<bool> Armed = false;
+    static inline std::atomic<GstClockTime> Floor = GST_CLOCK_TIME_NONE;
+
+    static GstClockTime Read(GstClock* clock, gpointer data)
+    {
+        const GstClockTime time = Original(clock, data);
+        if (time == GST_CLOCK_TIME_NONE)
+            return time;
+        if (Armed.exchange(false))
+            Floor = time + 2 * 3600 * GST_SECOND;
+        const GstClockTime floor = Floor;
+        return floor != GST_CLOCK_TIME_NONE && floor > time ? floor : time;
+    }
+};
+
+// The first element inside the filter named name that is of type.
+GstElement* InnerElement(IFilterGraph& graph, const char* name, GType type)
+{
+    GstElement* bin = graph.FindFilterByName(QString::fromUtf8(name)).Element();
+    if (!bin || !GST_IS_BIN(bin))
+        return nullptr;
+    GValue found = G_VALUE_INIT;
+    GstIterator* children = gst_bin_iterate_recurse(GST_BIN(bin));
+    const bool any = gst_iterator_find_custom(
+        children,
+        [](gconstpointer child, gconstpointer wanted) {
+            return G_TYPE_CHECK_INSTANCE_TYPE(g_value_get_object(static_cast<const GValue*>(child)),
+                       *static_cast<const GType*>(wanted))
+                ? 0
+                : 1;
+        },
+        &found, &type);
+    gst_iterator_free(children);
+    GstElement* element = any ? GST_ELEMENT(g_value_get_object(&found)) : nullptr;
+    g_value_unset(&found);
+    return element; // the graph holds it
+}
+
+} // namespace
+
+TEST_F(PlayerTest, AWildReadingOfTheSoundDevicesClockStopsNoPicture)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    Player->Open(clip, nullptr);
+    Player->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
+    auto graph = Player->GetGraph();
+    GstElement* audio = InnerElement(*graph, "Audio Renderer", GST_TYPE_AUDIO_BASE_SINK);
+    GstElement* video = InnerElement(*graph, "Video Renderer", GST_TYPE_VIDEO_SINK);
+    ASSERT_TRUE(audio && video);
+    auto* clock = GST_AUDIO_CLOCK(GST_AUDIO_BASE_SINK(audio)->provided_clock);
+    TWildDeviceClock::Original = clock->func;
+    TWildDeviceClock::Floor = GST_CLOCK_TIME_NONE;
+    TWildDeviceClock::Armed = true;
+    g_atomic_pointer_set(&clock->func, &TWildDeviceClock::Read);
+
+    // The rest of the clip plays at its pace to its end, every picture shown.
+    EXPECT_TRUE(WaitForEvent(EC_COMPLETE));
+    EXPECT_FALSE(TWildDeviceClock::Armed) << "the device clock was not read";
+    GstStructure* stats = nullptr;
+    g_object_get(video, "stats", &stats, nullptr);
+    ASSERT_TRUE(stats);
+    guint64 rendered = 0;
+    guint64 dropped = 0;
+    gst_structure_get_uint64(stats, "rendered", &rendered);
+    gst_structure_get_uint64(stats, "dropped", &dropped);
+    gst_structure_free(stats);
+    EXPECT_GE(rendered, 70u);
+    EXPECT_LE(dropped, 3u);
 }
