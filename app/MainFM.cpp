@@ -62,9 +62,11 @@ QStringList DroppedFiles(const QMimeData* data)
 
 } // namespace
 
-TFMMain::TFMMain(const QStringList& arguments, QWidget* parent)
+TFMMain::TFMMain(
+    const QStringList& arguments, std::unique_ptr<TQmEarlyOpen> earlyOpen, QWidget* parent)
     : QMainWindow(parent)
     , Arguments(arguments)
+    , EarlyOpen(std::move(earlyOpen))
 {
     for (QString& argument : Arguments)
         argument = CommandLineFileName(argument);

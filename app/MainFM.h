@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/QmEarlyOpen.h"
 #include "engine/QmCodecInstaller.h"
 #include "engine/QmStreamSelect.h"
 #include "shell/QmDesktopServices.h"
@@ -57,8 +58,10 @@ QIcon ProgramIcon();
 class TFMMain : public QMainWindow {
     Q_OBJECT
 public:
-    // arguments: the command line without the program path.
-    explicit TFMMain(const QStringList& arguments, QWidget* parent = nullptr);
+    // arguments: the command line without the program path; earlyOpen: the first item's
+    // player, begun for it before the window (TQmEarlyOpen), or none.
+    explicit TFMMain(const QStringList& arguments,
+        std::unique_ptr<TQmEarlyOpen> earlyOpen = nullptr, QWidget* parent = nullptr);
     ~TFMMain() override;
     TFMMain(const TFMMain&) = delete;
     TFMMain& operator=(const TFMMain&) = delete;
@@ -74,6 +77,10 @@ public:
     void FormDestroy();
 
     void OpenSingleFile(const QString& fileName);
+    // The play-list lines a name given on the command line, dropped or handed over stands for:
+    // a DVD folder is its VIDEO_TS.IFO, a play-list file its items, anything else itself.
+    // EQmError when a play-list file cannot be read.
+    static QStringList PlayListItemsOf(const QStringList& names);
     void PlayItem(int index);
     void ClosePlayer(bool restoreWindow);
     // Runs the enabling rules of every command.
@@ -272,9 +279,6 @@ private:
     void AdvanceTo(int index);
     void NoteAdvanceError(const QString& text);
     void LeaveFullScreenWhenNothingIsOpen();
-    // The play-list lines a name given on the command line, dropped or handed over stands for:
-    // a DVD folder is its VIDEO_TS.IFO, a play-list file its items, anything else itself.
-    static QStringList PlayListItemsOf(const QStringList& names);
     void UpdateTimeLabel();
     void UpdateDVDTimeLabel(quint32 timeCode);
     void SeekTimerTimer();
@@ -330,6 +334,8 @@ private:
     int WheelAngle = 0;
     TQmScreenSaverInhibitor ScreenSaverInhibitor;
     QStringList Arguments;
+    // Until the first open takes its player or leaves it.
+    std::unique_ptr<TQmEarlyOpen> EarlyOpen;
     bool FShown = false;
     bool FDestroyed = false;
     TQmHandoverServer* HandoverServer = nullptr;

@@ -77,7 +77,11 @@ void TFMMain::PlayItem(int index)
         = ChoosePlayer(name, FilterSettingsObj->VMRType, FilterSettingsObj->UserGraphs);
 
     RetirePlayer();
-    Player = CreatePlayer(choice.PlayerClass);
+    // The first open may find its player begun before the window was built.
+    if (EarlyOpen)
+        Player = std::exchange(EarlyOpen, nullptr)->Take(name, choice);
+    if (!Player)
+        Player = CreatePlayer(choice.PlayerClass);
     // Each callback runs with the player's own call on the stack: a box it shows runs an event
     // loop, and the player must outlive whatever that loop does.
     Player->OnError = [this, index, name](TQmCustomPlayer* sender, const QString& text) {

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
         const QStringList arguments = QApplication::arguments().mid(1);
         if (!TFMMain::FindRunningInstance(arguments)) {
             CloseWindowsOnQuitSignals();
-            TFMMain window(arguments);
+            // The first file prerolls while the window is built.
+            TFMMain window(arguments, TQmEarlyOpen::Begin(arguments));
             window.show();
             result = QApplication::exec();
             window.FormDestroy();

@@ -177,6 +177,10 @@ public:
     // A local file is looked at first without opening it on the GUI thread: a folder, pipe or
     // device, and a file that does not answer within a few seconds, is refused.
     virtual bool RenderFile(const QString& fileName) = 0;
+    // The first half of RenderFile: the graph is built and prerolls on GStreamer's threads while
+    // the caller goes on, and RenderFile of the same file then waits for it to be done, with the
+    // same result and render error as RenderFile alone. Tells nothing of how it goes.
+    virtual void BeginRenderFile(const QString& fileName) = 0;
     // Why the last RenderFile failed; rfNone after one that succeeded (which may still have
     // left out a stream nothing installed decodes).
     virtual TQmRenderError GetRenderError() const = 0;

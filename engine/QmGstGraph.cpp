@@ -32,6 +32,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -346,9 +347,11 @@ bool TQmGstGraph::Render(const TQmPin& output)
     return ok;
 }
 
-bool TQmGstGraph::RenderFile(const QString& fileName)
+void TQmGstGraph::BeginRenderFile(const QString& fileName)
 {
     FRenderError = {};
+    FBegunFile = fileName;
+    FBuildBegun = false;
     const QString uri = UriOf(fileName);
     // GStreamer opens a file inside the state change, on this thread, where nothing limits
     // how long it may take.
@@ -356,12 +359,21 @@ bool TQmGstGraph::RenderFile(const QString& fileName)
         FRenderError.Fault = ProbeLocalFile(url.toLocalFile());
         if (FRenderError.Fault != rfNone) {
             qCWarning(lcEngine) << "Cannot render" << uri << "which cannot be read as a file";
-            return false;
+            return;
         }
     }
     const QFileInfo info(fileName);
     const QString name = info.fileName().isEmpty() ? uri : info.fileName();
-    const bool ok = Build([&] { return FBuilder->StartFile(uri, name); }, uri);
+    FBuildBegun = BeginBuild([&] { return FBuilder->StartFile(uri, name); });
+}
+
+bool TQmGstGraph::RenderFile(const QString& fileName)
+{
+    if (FBegunFile != fileName)
+        BeginRenderFile(fileName);
+    FBegunFile.reset();
+    const QString uri = UriOf(fileName);
+    const bool ok = std::exchange(FBuildBegun, false) && FinishBuild(uri);
     if (ok) {
         qCInfo(lcEngine).noquote()
             << "Rendered" << uri << "with" << (FBuilder->Renderer(skVideo) ? "video" : "no video")
@@ -423,6 +435,11 @@ bool TQmGstGraph::RenderSource(const TQmFilter& source)
 
 bool TQmGstGraph::Build(const std::function<bool()>& start, const QString& what)
 {
+    return BeginBuild(start) && FinishBuild(what);
+}
+
+bool TQmGstGraph::BeginBuild(const std::function<bool()>& start)
+{
     if (FRendered)
         return false;
     FRendered = true;
@@ -432,7 +449,29 @@ bool TQmGstGraph::Build(const std::function<bool()>& start, const QString& what)
         FVideoWindow->OnExpose = [this] { ExposeVideo(); };
         FWindowHandle = FVideoWindow->winId();
     }
-    const bool ok = start() && Preroll(true);
+    // From here the bus is the preroll's: what the graph says before FinishBuild waits for it
+    // stays there for it. The notifier is off meanwhile, as its descriptor stays readable.
+    FPrerolling = true;
+    FBusNotifier->setEnabled(false);
+    FStarted = start();
+    if (FStarted
+        && gst_element_set_state(FPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        while (TQmMessagePtr message { gst_bus_pop_filtered(
+            FBus.get(), static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT)) }) {
+            NoteRenderError(message.get());
+            if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
+                LogError(message.get());
+        }
+        FStarted = false;
+    }
+    return true;
+}
+
+bool TQmGstGraph::FinishBuild(const QString& what)
+{
+    FBusNotifier->setEnabled(true);
+    const bool ok = std::exchange(FStarted, false) && Preroll(true);
+    FPrerolling = false;
     if (!ok) {
         qCWarning(lcEngine) << "Cannot render" << what;
         Reset();
@@ -447,6 +486,7 @@ bool TQmGstGraph::Build(const std::function<bool()>& start, const QString& what)
         FVideoWindow->resize(width, height);
     }
     WriteDescription();
+    Notify();
     return ok;
 }
 
@@ -466,17 +506,7 @@ TQmFilter TQmGstGraph::AddSourceFilter(const QString& fileName, const QString& n
 bool TQmGstGraph::Preroll(bool start)
 {
     GstElement* pipeline = FPipeline.get();
-    if (start) {
-        if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-            while (TQmMessagePtr message { gst_bus_pop_filtered(FBus.get(),
-                static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT)) }) {
-                NoteRenderError(message.get());
-                if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
-                    LogError(message.get());
-            }
-            return false;
-        }
-    } else {
+    if (!start) {
         // An edit left some streams stopped on the old links: a flushing seek where the graph
         // stands starts them all again and brings a new first frame.
         GstState state = GST_STATE_NULL;

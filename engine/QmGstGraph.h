@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class TQmVideoWindow;
@@ -51,6 +52,7 @@ public:
     bool Connect(const TQmPin& output, const TQmPin& input) override;
     bool Render(const TQmPin& output) override;
     bool RenderFile(const QString& fileName) override;
+    void BeginRenderFile(const QString& fileName) override;
     TQmRenderError GetRenderError() const override;
     // Like RenderFile, from source, an element of the graph whose output pads are all there.
     bool RenderSource(const TQmFilter& source);
@@ -118,10 +120,16 @@ private:
         int Param2;
     };
 
-    // Brings the pipeline to a paused first frame: from scratch (start) or, after an edit, by
-    // a flushing seek where it stands. False on an error, or when no stream got a renderer.
     // Starts the streams (start), then brings the video window and a paused first frame.
     bool Build(const std::function<bool()>& start, const QString& what);
+    // Build in two halves: the first makes the video window, starts the streams and sets the
+    // pipeline going to paused, and returns at once; false when the graph was built before.
+    // The second waits for the first frame.
+    bool BeginBuild(const std::function<bool()>& start);
+    bool FinishBuild(const QString& what);
+    // Waits for a paused first frame: after the first start (start, set going by BeginBuild) or,
+    // after an edit, brought by a flushing seek where the graph stands. False on an error, or
+    // when no stream got a renderer.
     bool Preroll(bool start);
     // The bus's next message within the poll interval, or none. On the GUI thread the window
     // goes on painting and answering meanwhile; its input waits until the graph is built.
@@ -169,6 +177,12 @@ private:
     std::unique_ptr<TQmVideoWindow> FVideoWindow;
     std::atomic<guintptr> FWindowHandle { 0 };
     bool FRendered = false;
+    // The file BeginRenderFile began, until RenderFile finishes it; whether its build was begun
+    // (not when the file was refused at the first look).
+    std::optional<QString> FBegunFile;
+    bool FBuildBegun = false;
+    // What the first half of Build gave: the streams started and the pipeline going to paused.
+    bool FStarted = false;
     // The picture size (device pixels, width << 32 | height) the scaler is to give the sink
     // that cannot scale, read by a probe on the sink's input; 0 before there is one. For which
     // sink (only compared, never used).
@@ -178,8 +192,8 @@ private:
     bool FRefitDue = false;
     bool FRefitBySeek = true;
 
-    // Set while Preroll waits: the bus is read there, and the graph's notifications wait, since
-    // their receiver may close the graph.
+    // Set while Preroll waits, and from the first half of Build on: the bus is read there, and
+    // the graph's notifications wait, since their receiver may close the graph.
     bool FPrerolling = false;
     bool* FPrerollWoken = nullptr;
 

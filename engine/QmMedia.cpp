@@ -1,5 +1,11 @@
 #include "engine/QmMedia.h"
 
+#include "i18n/QmError.h"
+
+#include <QScopeGuard>
+
+#include <utility>
+
 namespace {
 
 // Media-time units (100 ns) in 100 seconds, the span the frame rate is measured over.
@@ -36,31 +42,61 @@ void TQmMDAPlayer::AcquireInterfaces()
 
 void TQmMDAPlayer::ReleaseInterfaces() { ReleaseGraphInterfaces(); }
 
-void TQmMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
+bool TQmMDAPlayer::Begin(const QString& fileName, const TQmGraphFilterList* filters)
 {
-    OpenWith(fileName, filters, nullptr, nullptr);
+    // An error here comes again when Open does the same, and is reported there.
+    const TQmErrorCallback onError = std::exchange(OnError, nullptr);
+    const auto restore = qScopeGuard([&] { OnError = onError; });
+    try {
+        StartRender(fileName, filters);
+    } catch (const EQmAbort&) {
+        Abandon();
+        return false;
+    } catch (const EQmError&) {
+        Abandon();
+        return false;
+    }
+    BegunFile = fileName;
+    return true;
 }
 
-void TQmMDAPlayer::OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
-    const std::function<void()>& beforeRender, const std::function<void()>& afterRender)
+void TQmMDAPlayer::StartRender(const QString& fileName, const TQmGraphFilterList* filters)
 {
+    PrepareGraph(fileName, filters);
+    Graph->GetGraphBuilder()->BeginRenderFile(fileName);
+}
+
+void TQmMDAPlayer::Render(const QString& fileName, const TQmGraphFilterList* filters)
+{
+    const QString begunFile = std::exchange(BegunFile, QString());
+    const bool begun = Graph && !begunFile.isEmpty() && begunFile == fileName;
     try {
-        Graph = std::make_unique<TQmMediaGraph>(
-            [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
-        if (filters) {
-            for (const auto& filter : *filters)
-                Graph->AddUserFilter(*filter);
-        }
-        AcquireInterfaces();
-        if (beforeRender)
-            beforeRender();
-        Graph->RenderMedia(fileName, true);
-        if (afterRender)
-            afterRender();
+        if (!begun)
+            StartRender(fileName, filters);
+        Graph->RenderMedia(fileName, false);
+        AfterRender();
     } catch (...) {
         Abandon();
         throw;
     }
+}
+
+void TQmMDAPlayer::PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters)
+{
+    Graph = std::make_unique<TQmMediaGraph>(
+        [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
+    if (filters) {
+        for (const auto& filter : *filters)
+            Graph->AddUserFilter(*filter);
+    }
+    AcquireInterfaces();
+    BeforeRender();
+    Graph->InsertFilters(fileName);
+}
+
+void TQmMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
+{
+    Render(fileName, filters);
     MixerPinConfig = GetMixerPinConfig(Graph->GetGraphBuilder().get());
     if (MediaSeeking) {
         SelectTimeFormat();

@@ -18,12 +18,31 @@ public:
     // Ends paused on the first frame at position 0.
     void Stop() override;
 
+    // Begins opening fileName before there is a window to show it in: the graph is built and
+    // prerolls on GStreamer's threads while the caller goes on, and Open of the same file, with
+    // the same filters, finishes it. Reports nothing, whatever fails: that Open reports it as an
+    // Open alone would. False when not even the graph could be made.
+    bool Begin(const QString& fileName, const TQmGraphFilterList* filters);
+
 protected:
-    // Open, with beforeRender run once the graph exists, before the file is rendered into it,
-    // and afterRender once the graph is rendered, before the rest is read from it.
-    void OpenWith(const QString& fileName, const TQmGraphFilterList* filters,
-        const std::function<void()>& beforeRender, const std::function<void()>& afterRender);
+    // Finishes what Begin began for fileName, or opens it from the start: the graph rendered,
+    // before the rest is read from it. A failure has been reported (OnError, then the silent
+    // abort) and leaves no graph.
+    void Render(const QString& fileName, const TQmGraphFilterList* filters);
+    // A new graph with the user's filters in it and the interfaces taken from it: all that comes
+    // before the file is rendered.
+    virtual void PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters);
+    // Run once the graph exists, before the file is rendered into it, and once the graph is
+    // rendered, before the rest is read from it.
+    virtual void BeforeRender() { }
+    virtual void AfterRender() { }
     // Frames where the video has a fixed rate (TimeDivisor: frames per second), media time
     // otherwise (TimeDivisor 10 000 000). Needs MediaSeeking.
     void SelectTimeFormat();
+
+private:
+    void StartRender(const QString& fileName, const TQmGraphFilterList* filters);
+
+    // The file Begin began to open, until Open finishes it.
+    QString BegunFile;
 };

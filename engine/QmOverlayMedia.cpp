@@ -5,6 +5,7 @@
 #include "engine/QmGstGraph.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -55,12 +56,15 @@ void InsertOverlay(IGraphBuilder* graph, const TQmFilter& placed)
     InsertOverlayMixer(mixer, renderer, graph);
 }
 
-void TQmOverlayMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
+void TQmOverlayMDAPlayer::BeforeRender()
 {
-    TQmFilter placed;
-    OpenWith(
-        fileName, filters, [&] { placed = PlaceOverlay(Graph->GetGraphBuilder().get(), filters); },
-        [&] { InsertOverlay(Graph->GetGraphBuilder().get(), placed); });
+    // The graph holds a copy of the user's filters by now.
+    Placed = PlaceOverlay(Graph->GetGraphBuilder().get(), &Graph->Filters);
+}
+
+void TQmOverlayMDAPlayer::AfterRender()
+{
+    InsertOverlay(Graph->GetGraphBuilder().get(), std::exchange(Placed, {}));
 }
 
 void TQmOverlayDVDPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)

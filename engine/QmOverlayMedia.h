@@ -10,7 +10,14 @@
 class TQmOverlayMDAPlayer : public TQmMDAPlayer {
 public:
     using TQmMDAPlayer::TQmMDAPlayer;
-    void Open(const QString& fileName, const TQmGraphFilterList* filters) override;
+
+protected:
+    void BeforeRender() override;
+    void AfterRender() override;
+
+private:
+    // The mixer put into the graph before it was rendered, until it is rendered.
+    TQmFilter Placed;
 };
 
 class TQmOverlayDVDPlayer : public TQmDVDPlayer {

@@ -138,19 +138,19 @@ void TQmVMRMDAPlayer::AcquireInterfaces()
     MediaEvent->SetNotifyFlags(0);
 }
 
+void TQmVMRMDAPlayer::PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters)
+{
+    Graph = std::make_unique<TQmMediaGraph>(
+        [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
+    AddUserFiltersWithRenderer(filters);
+    // The renderer's control is taken from the filter put in here.
+    Graph->InsertFilters(fileName);
+    AcquireInterfaces();
+}
+
 void TQmVMRMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
 {
-    try {
-        Graph = std::make_unique<TQmMediaGraph>(
-            [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
-        AddUserFiltersWithRenderer(filters);
-        Graph->InsertFilters(fileName);
-        AcquireInterfaces();
-        Graph->RenderMedia(fileName, false);
-    } catch (...) {
-        Abandon();
-        throw;
-    }
+    Render(fileName, filters);
     if (MediaSeeking) {
         SelectTimeFormat();
         Duration = QueryDuration();

@@ -43,6 +43,9 @@ public:
     using TQmVMRPlayer::TQmVMRPlayer;
     void AcquireInterfaces() override;
     void Open(const QString& fileName, const TQmGraphFilterList* filters) override;
+
+protected:
+    void PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters) override;
 };
 
 class TQmVMRDVDPlayer : public TQmVMRPlayer<TQmDVDPlayer> {

@@ -4,6 +4,8 @@
 #include "engine/QmColorMixer.h"
 #include "engine/QmFilterClass.h"
 #include "engine/QmMedia.h"
+#include "engine/QmOverlayMedia.h"
+#include "engine/QmVMRMedia.h"
 #include "engine/QmVideoOutput.h"
 #include "i18n/QmError.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <gst/audio/audio.h>
 #include <gst/video/gstvideosink.h>
 #include <gtest/gtest.h>
@@ -483,6 +486,9 @@ TEST_F(PlayerTest, ADuplicateFilterNameIsAnErrorOfItsOwn)
     QM_REQUIRE_VIDEO_CLIP(clip);
     TQmGraphFilterList filters;
     FillList(filters, { { "Mirror", "videoflip" }, { "MIRROR", "gamma" } });
+    // Nothing can be begun, and Open finds the error again.
+    EXPECT_FALSE(Player->Begin(clip, &filters));
+    EXPECT_FALSE(Player->GetGraph());
     try {
         Player->Open(clip, &filters);
         FAIL() << "no error";
@@ -525,25 +531,90 @@ TEST_F(PlayerTest, BadInputIsReportedWithItsCauseAndLeavesNothingBehind)
         { undecodable, "No decoder for this file's format is installed.\nMissing: " },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.File.toStdString());
-        auto player = MakePlayer();
-        Errors.clear();
-        {
-            // The superuser reads every file: the check runs as a user without rights.
-            TQmRunAsNobody nobody(c.File == locked);
-            EXPECT_THROW(player->Open(c.File, nullptr), EQmAbort);
+        // Begun first, the open reports nothing until Open, which reports as ever.
+        for (const bool begun : { false, true }) {
+            SCOPED_TRACE(c.File.toStdString() + (begun ? " begun" : ""));
+            auto player = MakePlayer();
+            Errors.clear();
+            {
+                // The superuser reads every file: the check runs as a user without rights.
+                TQmRunAsNobody nobody(c.File == locked);
+                if (begun) {
+                    EXPECT_TRUE(player->Begin(c.File, nullptr));
+                    EXPECT_TRUE(Errors.isEmpty());
+                }
+                EXPECT_THROW(player->Open(c.File, nullptr), EQmAbort);
+            }
+            ASSERT_EQ(Errors.size(), 1);
+            EXPECT_TRUE(Errors.front().startsWith(QStringLiteral("Failed to render Graph!\n\n")
+                + c.File + QLatin1Char('\n') + QString::fromUtf8(c.Cause)))
+                << Errors.front().toStdString();
+            EXPECT_EQ(player->GetState(), psClosed);
+            EXPECT_FALSE(player->GetGraph());
         }
-        ASSERT_EQ(Errors.size(), 1);
-        EXPECT_TRUE(Errors.front().startsWith(QStringLiteral("Failed to render Graph!\n\n") + c.File
-            + QLatin1Char('\n') + QString::fromUtf8(c.Cause)))
-            << Errors.front().toStdString();
-        EXPECT_EQ(player->GetState(), psClosed);
-        EXPECT_FALSE(player->GetGraph());
     }
     EXPECT_TRUE(States.empty());
 
     Player->Open(clip, nullptr);
     EXPECT_EQ(States, std::vector<TQmPlayerState> { psOpened });
+}
+
+TEST_F(PlayerTest, ABegunOpenPrerollsMeanwhileAndPlaysInEveryRendererMode)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    TQmGraphFilterList mirror;
+    FillList(mirror, { { "Mirror", "videoflip" } });
+    const struct {
+        const char* Mode;
+        std::function<std::unique_ptr<TQmMDAPlayer>()> Make;
+        bool Mixer;
+        // Where the video goes: a window in the panel, or the panel paints it.
+        bool OwnWindow;
+    } modes[] = {
+        { "default", [] { return std::make_unique<TQmMDAPlayer>(nullptr); }, false, true },
+        { "overlay", [] { return std::make_unique<TQmOverlayMDAPlayer>(nullptr); }, true, true },
+        { "windowless", [] { return std::make_unique<TQmVMRMDAPlayer>(nullptr); }, false, false },
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.Mode);
+        Errors.clear();
+        std::unique_ptr<TQmMDAPlayer> player = mode.Make();
+        player->OnError = [this](TQmCustomPlayer*, const QString& text) { Errors << text; };
+        ASSERT_TRUE(player->Begin(clip, &mirror));
+
+        // Nobody calls the player: GStreamer's threads bring the first picture and sound, and
+        // nothing is shown before there is a window for it.
+        const std::shared_ptr<IFilterGraph> graph = player->GetGraph();
+        const auto prerolled = [&](const char* name) {
+            const TQmFilter renderer = graph->FindFilterByName(QString::fromLatin1(name));
+            return renderer && StateOf(renderer) == GST_STATE_PAUSED;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return prerolled("Video Renderer") && prerolled("Audio Renderer"); }, Timeout));
+        for (const QWindow* window : QGuiApplication::allWindows())
+            EXPECT_FALSE(
+                window->objectName() == QLatin1String("VideoWindow") && window->isVisible());
+
+        TPanel panel;
+        panel.setStyleSheet(QStringLiteral("background: black"));
+        panel.setGeometry(0, 0, 640, 480);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        player->SetOwnerWindow(panel.winId());
+        player->Open(clip, &mirror);
+        EXPECT_EQ(player->GetGraph(), graph);
+        EXPECT_EQ(player->GetState(), psOpened);
+        EXPECT_EQ(player->GetDuration(), 3);
+        EXPECT_EQ(static_cast<bool>(graph->FindFilterByName(QStringLiteral("Overlay Mixer"))),
+            mode.Mixer);
+        EXPECT_EQ(StateOf(graph->FindFilterByName(QStringLiteral("Mirror"))), GST_STATE_PAUSED);
+        player->FitVideo();
+        player->Play();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetPosition() >= 1; }, Timeout));
+        EXPECT_EQ(VideoWindowOf(panel.winId()) != nullptr, mode.OwnWindow);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+        player->Close();
+    }
 }
 
 TEST_F(PlayerTest, EachNotificationTakesOneEventAndExceptionsStayInside)
