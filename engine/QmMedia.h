@@ -41,6 +41,7 @@ protected:
     void SelectTimeFormat();
 
 private:
+    // PrepareGraph, then the file's rendering set going.
     void StartRender(const QString& fileName, const TQmGraphFilterList* filters);
 
     // The file Begin began to open, until Open finishes it.
