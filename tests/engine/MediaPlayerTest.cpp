@@ -21,11 +21,12 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gst/audio/audio.h>
+#include <gst/video/gstvideosink.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <gst/audio/audio.h>
-#include <gst/video/gstvideosink.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
