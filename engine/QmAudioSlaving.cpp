@@ -39,8 +39,7 @@ std::int64_t TQmAudioSlaving::Observe(std::uint64_t pipelineTime, std::uint64_t 
 {
     const std::int64_t skew
         = static_cast<std::int64_t>(deviceTime) - static_cast<std::int64_t>(pipelineTime);
-    const auto believable
-        = Jitter + static_cast<std::int64_t>(pipelineTime / MaxDriftDivisor);
+    const auto believable = Jitter + static_cast<std::int64_t>(pipelineTime / MaxDriftDivisor);
     if (std::llabs(skew) > believable)
         return 0;
     FAverage = FAverage ? (31 * *FAverage + skew) / 32 : skew;
@@ -60,7 +59,9 @@ void KeepAudioSinksInStep(_GstElement* element)
         GstIterator* children = gst_bin_iterate_recurse(GST_BIN(element));
         gst_iterator_foreach(
             children,
-            [](const GValue* child, gpointer) { KeepInStep(GST_ELEMENT(g_value_get_object(child))); },
+            [](const GValue* child, gpointer) {
+                KeepInStep(GST_ELEMENT(g_value_get_object(child)));
+            },
             nullptr);
         gst_iterator_free(children);
     }

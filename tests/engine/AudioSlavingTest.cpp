@@ -38,8 +38,8 @@ TEST(AudioSlaving, RealDriftIsCorrectedInSmallSteps)
     // A sound card 1000 ppm fast or slow, over 2 minutes: 120 ms.
     for (const int sign : { 1, -1 }) {
         TSink sink;
-        const auto apart
-            = sink.Play(120, [&](std::uint64_t t) { return t + sign * static_cast<std::int64_t>(t / 1000); });
+        const auto apart = sink.Play(
+            120, [&](std::uint64_t t) { return t + sign * static_cast<std::int64_t>(t / 1000); });
         EXPECT_LE(std::llabs(apart), 25 * static_cast<std::int64_t>(Ms)) << sign;
         EXPECT_GE(sink.Corrections, 4) << sign;
         EXPECT_LE(sink.Corrections, 8) << sign;
