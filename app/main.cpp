@@ -5,6 +5,16 @@
 #include <QApplication>
 #include <QIcon>
 
+namespace {
+
+void SetApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("QmPlayer"));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // The video is embedded in native X11 child windows; on a Wayland session use XWayland
@@ -15,21 +25,26 @@ int main(int argc, char** argv)
 
     CreateSettingsObjects();
     int result = 0;
+    bool handedOver = false;
     {
+        // A second start only hands its command line over: without the display connection,
+        // which costs it more than the hand-over itself, to set up and to tear down.
+        QCoreApplication app(argc, argv);
+        SetApplicationNames();
+        handedOver = TFMMain::FindRunningInstance(QCoreApplication::arguments().mid(1));
+    }
+    if (!handedOver) {
         QApplication app(argc, argv);
-        QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-        QApplication::setApplicationName(QStringLiteral("QmPlayer"));
+        SetApplicationNames();
         QApplication::setWindowIcon(ProgramIcon());
         QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
         const QStringList arguments = QApplication::arguments().mid(1);
-        if (!TFMMain::FindRunningInstance(arguments)) {
-            CloseWindowsOnQuitSignals();
-            // The first file prerolls while the window is built.
-            TFMMain window(arguments, TQmEarlyOpen::Begin(arguments));
-            window.show();
-            result = QApplication::exec();
-            window.FormDestroy();
-        }
+        CloseWindowsOnQuitSignals();
+        // The first file prerolls while the window is built.
+        TFMMain window(arguments, TQmEarlyOpen::Begin(arguments));
+        window.show();
+        result = QApplication::exec();
+        window.FormDestroy();
     }
     FreeSettingsObjects();
     return result;
