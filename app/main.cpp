@@ -5,16 +5,6 @@
 #include <QApplication>
 #include <QIcon>
 
-namespace {
-
-void SetApplicationNames()
-{
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QCoreApplication::setApplicationName(QStringLiteral("QmPlayer"));
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     // The video is embedded in native X11 child windows; on a Wayland session use XWayland
@@ -23,6 +13,9 @@ int main(int argc, char** argv)
         && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // Both application objects below go by these names (the settings file's place).
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("QmPlayer"));
     CreateSettingsObjects();
     int result = 0;
     bool handedOver = false;
@@ -30,12 +23,10 @@ int main(int argc, char** argv)
         // A second start only hands its command line over: without the display connection,
         // which costs it more than the hand-over itself, to set up and to tear down.
         QCoreApplication app(argc, argv);
-        SetApplicationNames();
         handedOver = TFMMain::FindRunningInstance(QCoreApplication::arguments().mid(1));
     }
     if (!handedOver) {
         QApplication app(argc, argv);
-        SetApplicationNames();
         QApplication::setWindowIcon(ProgramIcon());
         QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
         const QStringList arguments = QApplication::arguments().mid(1);

@@ -1,9 +1,8 @@
 #include "engine/QmMedia.h"
 
-#include "i18n/QmError.h"
-
 #include <QScopeGuard>
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -49,10 +48,7 @@ bool TQmMDAPlayer::Begin(const QString& fileName, const TQmGraphFilterList* filt
     const auto restore = qScopeGuard([&] { OnError = onError; });
     try {
         StartRender(fileName, filters);
-    } catch (const EQmAbort&) {
-        Abandon();
-        return false;
-    } catch (const EQmError&) {
+    } catch (const std::exception&) {
         Abandon();
         return false;
     }
@@ -81,10 +77,15 @@ void TQmMDAPlayer::Render(const QString& fileName, const TQmGraphFilterList* fil
     }
 }
 
-void TQmMDAPlayer::PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters)
+void TQmMDAPlayer::NewGraph()
 {
     Graph = std::make_unique<TQmMediaGraph>(
         [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
+}
+
+void TQmMDAPlayer::PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters)
+{
+    NewGraph();
     if (filters) {
         for (const auto& filter : *filters)
             Graph->AddUserFilter(*filter);

@@ -29,6 +29,8 @@ protected:
     // before the rest is read from it. A failure has been reported (OnError, then the silent
     // abort) and leaves no graph.
     void Render(const QString& fileName, const TQmGraphFilterList* filters);
+    // A new, empty graph whose errors come to this player.
+    void NewGraph();
     // A new graph with the user's filters in it and the interfaces taken from it: all that comes
     // before the file is rendered.
     virtual void PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters);

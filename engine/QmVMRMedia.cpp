@@ -140,8 +140,7 @@ void TQmVMRMDAPlayer::AcquireInterfaces()
 
 void TQmVMRMDAPlayer::PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters)
 {
-    Graph = std::make_unique<TQmMediaGraph>(
-        [this](TQmCustomGraph* graph, const QString& text) { GraphError(graph, text); });
+    NewGraph();
     AddUserFiltersWithRenderer(filters);
     // The renderer's control is taken from the filter put in here.
     Graph->InsertFilters(fileName);
