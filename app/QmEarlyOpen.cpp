@@ -59,10 +59,11 @@ std::unique_ptr<TQmEarlyOpen> TQmEarlyOpen::Begin(const QStringList& arguments)
     early->PlayerClass = choice.PlayerClass;
     if (choice.Filters)
         Assign(early->Filters, *choice.Filters);
-    // Only a file player can begin an open; a disc is opened once the window is there.
+    // Only a file player can begin an open; a disc is opened once the window is there. Sound
+    // alone starts at once, at the volume the window will show.
     early->Player = CreatePlayerOf(choice.PlayerClass, nullptr);
     auto* filePlayer = dynamic_cast<TQmMDAPlayer*>(early->Player.get());
-    if (!filePlayer || !filePlayer->Begin(early->FileName, choice.Filters))
+    if (!filePlayer || !filePlayer->Begin(early->FileName, choice.Filters, otherSettings.Volume))
         return nullptr;
     return early;
 }

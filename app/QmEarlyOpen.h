@@ -23,7 +23,8 @@ public:
     // Begins the first play-list item that the first of arguments (the command line without
     // the program) stands for, with the player the stored settings choose for it, when that is
     // a file player; none otherwise. Reports nothing: the window reads the settings again and
-    // reports what it cannot read, and its open reports what fails in the begun one.
+    // reports what it cannot read, and its open reports what fails in the begun one. A file of
+    // sound alone starts playing as soon as it is cued, at the stored volume.
     static std::unique_ptr<TQmEarlyOpen> Begin(const QStringList& arguments);
 
     // The begun player when it is for name and choice: the same file, player class and user

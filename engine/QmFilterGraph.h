@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -180,7 +181,10 @@ public:
     // The first half of RenderFile: the graph is built and prerolls on GStreamer's threads while
     // the caller goes on, and RenderFile of the same file then waits for it to be done, with the
     // same result and render error as RenderFile alone. Tells nothing of how it goes.
-    virtual void BeginRenderFile(const QString& fileName) = 0;
+    // With soundVolume (put_Volume's scale), a file that turns out to be sound alone (no
+    // video, one audio stream, nothing failed or missing) starts playing at that volume as
+    // soon as it is cued, as it needs no window: RenderFile then finds it playing.
+    virtual void BeginRenderFile(const QString& fileName, std::optional<int> soundVolume) = 0;
     // Why the last RenderFile failed; rfNone after one that succeeded (which may still have
     // left out a stream nothing installed decodes).
     virtual TQmRenderError GetRenderError() const = 0;

@@ -463,6 +463,8 @@ void TQmGstBuilder::WatchOutputs(GstElement* element, bool autoplug, bool oneStr
     if (autoplug) {
         watched.Handlers.push_back(
             g_signal_connect(element, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this));
+        watched.Handlers.push_back(
+            g_signal_connect(element, "autoplug-sort", G_CALLBACK(OnAutoplugSort), this));
     }
     FWatched.push_back(std::move(watched));
     for (const auto& pad : PadsOf(element, GST_PAD_SRC))
@@ -504,4 +506,45 @@ gboolean TQmGstBuilder::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, 
     auto* builder = static_cast<TQmGstBuilder*>(self);
     std::lock_guard guard(builder->FLock);
     return builder->SpareDecoderFor(caps) == nullptr;
+}
+
+GValueArray* TQmGstBuilder::OnAutoplugSort(
+    GstElement*, GstPad*, GstCaps*, GValueArray* factories, gpointer)
+{
+    // Streaming thread. Of decoders of the same rank (MP3's: mpg123 and libav's), one outside
+    // libav goes first: libav links some 180 libraries, about 100 ms and several MiB, that a
+    // file needs nothing else of. The order is otherwise decodebin's.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    std::vector<GstPluginFeature*> order;
+    for (guint i = 0; i < factories->n_values; ++i)
+        order.push_back(
+            GST_PLUGIN_FEATURE(g_value_get_object(g_value_array_get_nth(factories, i))));
+    const auto inLibav = [](GstPluginFeature* feature) {
+        return g_strcmp0(gst_plugin_feature_get_plugin_name(feature), "libav") == 0;
+    };
+    bool moved = false;
+    for (auto run = order.begin(); run != order.end();) {
+        const guint rank = gst_plugin_feature_get_rank(*run);
+        const auto end = std::find_if(run, order.end(), [rank](GstPluginFeature* feature) {
+            return gst_plugin_feature_get_rank(feature) != rank;
+        });
+        const auto libav = std::find_if(run, end, inLibav);
+        if (std::find_if_not(libav, end, inLibav) != end) {
+            std::stable_partition(run, end, [&](GstPluginFeature* f) { return !inLibav(f); });
+            moved = true;
+        }
+        run = end;
+    }
+    if (!moved)
+        return nullptr;
+    GValueArray* sorted = g_value_array_new(factories->n_values);
+    for (GstPluginFeature* feature : order) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, GST_TYPE_ELEMENT_FACTORY);
+        g_value_set_object(&value, feature);
+        g_value_array_append(sorted, &value);
+        g_value_unset(&value);
+    }
+    return sorted;
+    G_GNUC_END_IGNORE_DEPRECATIONS
 }

@@ -82,6 +82,8 @@ private:
     static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
     static void OnNoMorePads(GstElement* element, gpointer self);
     static gboolean OnAutoplugContinue(GstElement* bin, GstPad* pad, GstCaps* caps, gpointer self);
+    static GValueArray* OnAutoplugSort(
+        GstElement* bin, GstPad* pad, GstCaps* caps, GValueArray* factories, gpointer self);
 
     GstBin* FPipeline;
     mutable std::recursive_mutex FLock;

@@ -167,6 +167,9 @@ bool IsVideoDecoderMessage(GstMessage* message)
     return g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "image/");
 }
 
+// A volume in hundredths of a decibel (-10000 for silence, 0 for full) as a linear factor.
+double LinearVolume(int volume) { return volume <= -10000 ? 0.0 : std::pow(10.0, volume / 2000.0); }
+
 } // namespace
 
 TQmGstGraph::TQmGstGraph()
@@ -174,7 +177,7 @@ TQmGstGraph::TQmGstGraph()
     , FBus(gst_element_get_bus(FPipeline.get()))
     , FBuilder(std::make_unique<TQmGstBuilder>(GST_BIN(FPipeline.get())))
 {
-    gst_bus_set_sync_handler(FBus.get(), SyncHandler, &FWindowHandle, nullptr);
+    gst_bus_set_sync_handler(FBus.get(), SyncHandler, this, nullptr);
     // The system clock paces every graph and the audio sinks keep to it: a sound device's clock
     // stands still while a disc's jump or still leaves the audio without data, and PulseAudio's
     // can read wildly once after a seek, and the pictures would wait on it.
@@ -198,6 +201,7 @@ TQmGstGraph::TQmGstGraph()
 TQmGstGraph::~TQmGstGraph()
 {
     // Every streaming thread ends here; then nothing refers to the builder or the window.
+    EndSoundStart();
     gst_element_set_state(FPipeline.get(), GST_STATE_NULL);
     FBusNotifier.reset();
     gst_bus_set_sync_handler(FBus.get(), nullptr, nullptr, nullptr);
@@ -347,9 +351,14 @@ bool TQmGstGraph::Render(const TQmPin& output)
     return ok;
 }
 
-void TQmGstGraph::BeginRenderFile(const QString& fileName)
+void TQmGstGraph::BeginRenderFile(const QString& fileName, std::optional<int> soundVolume)
 {
     FRenderError = {};
+    // Armed before any streaming thread runs.
+    if (soundVolume) {
+        FSoundStartVolume = std::clamp(*soundVolume, -10000, 0);
+        FSoundStartArmed = true;
+    }
     FBegunFile = fileName;
     FBuildBegun = false;
     const QString uri = UriOf(fileName);
@@ -370,7 +379,7 @@ void TQmGstGraph::BeginRenderFile(const QString& fileName)
 bool TQmGstGraph::RenderFile(const QString& fileName)
 {
     if (FBegunFile != fileName)
-        BeginRenderFile(fileName);
+        BeginRenderFile(fileName, std::nullopt);
     FBegunFile.reset();
     const QString uri = UriOf(fileName);
     const bool ok = std::exchange(FBuildBegun, false) && FinishBuild(uri);
@@ -472,6 +481,9 @@ bool TQmGstGraph::FinishBuild(const QString& what)
     FBusNotifier->setEnabled(true);
     const bool ok = std::exchange(FStarted, false) && Preroll(true);
     FPrerolling = false;
+    // From here the caller says when the graph plays.
+    if (EndSoundStart())
+        FVolume = FSoundStartVolume;
     if (!ok) {
         qCWarning(lcEngine) << "Cannot render" << what;
         Reset();
@@ -536,6 +548,9 @@ bool TQmGstGraph::Preroll(bool start)
             // and what the bus says then is the graph's news as ever (an error or the end).
             if (start) {
                 NoteRenderError(message.get());
+                // A file of sound alone set playing once cued may end before the caller comes.
+                if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS)
+                    QueueEvent(EC_COMPLETE, 0, 0);
                 if (failed || GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING)
                     LogError(message.get());
                 // One stream of a demuxer that nothing decodes is left out: its decoder, which
@@ -672,18 +687,72 @@ void TQmGstGraph::Notify()
             FNotifyWindow, new TQmGraphNotifyEvent(FNotifyMessage, FNotifyParam));
 }
 
-GstBusSyncReply TQmGstGraph::SyncHandler(GstBus*, GstMessage* message, gpointer handle)
+GstBusSyncReply TQmGstGraph::SyncHandler(GstBus*, GstMessage* message, gpointer data)
 {
-    // Streaming thread: hands the video window to the sink that asks for it, nothing more.
+    // Streaming thread: hands the video window to the sink that asks for it, and starts a begun
+    // file of sound alone once cued, unless something failed or was missing before.
+    auto* graph = static_cast<TQmGstGraph*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+        graph->FSoundStartArmed = false;
+        return GST_BUS_PASS;
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(graph->FPipeline.get())
+            && graph->FSoundStartArmed.exchange(false))
+            graph->StartSoundAlone();
+        return GST_BUS_PASS;
+    case GST_MESSAGE_ELEMENT:
+        if (gst_is_missing_plugin_message(message))
+            graph->FSoundStartArmed = false;
+        break;
+    default:
+        return GST_BUS_PASS;
+    }
     if (!gst_is_video_overlay_prepare_window_handle_message(message))
         return GST_BUS_PASS;
-    if (const guintptr window = static_cast<std::atomic<guintptr>*>(handle)->load()) {
+    if (const guintptr window = graph->FWindowHandle.load()) {
         GstVideoOverlay* overlay = GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message));
         // Pointer events stay with the window's Qt side, which passes them to the drain.
         gst_video_overlay_handle_events(overlay, FALSE);
         gst_video_overlay_set_window_handle(overlay, window);
     }
     return GST_BUS_DROP;
+}
+
+void TQmGstGraph::StartSoundAlone()
+{
+    // A choice among audio streams is the caller's to make before any sound is heard.
+    if (!FBuilder->IsComplete() || FBuilder->Renderer(skVideo)
+        || FBuilder->Tracks().GetTracks(tkAudio).size() > 1)
+        return;
+    const TQmGstPtr<GstElement> volume = VolumeControl();
+    if (!volume)
+        return;
+    std::lock_guard guard(FSoundStart->Lock);
+    if (FSoundStart->Ended)
+        return;
+    gst_stream_volume_set_volume(GST_STREAM_VOLUME(volume.get()), GST_STREAM_VOLUME_FORMAT_LINEAR,
+        LinearVolume(FSoundStartVolume));
+    // Not on this thread: a state change waits for the streaming threads.
+    using TShared = std::shared_ptr<TSoundStart>;
+    gst_element_call_async(
+        FPipeline.get(),
+        [](GstElement* pipeline, gpointer data) {
+            TSoundStart& start = **static_cast<TShared*>(data);
+            std::lock_guard guard(start.Lock);
+            if (!start.Ended)
+                start.Started = gst_element_set_state(pipeline, GST_STATE_PLAYING)
+                    != GST_STATE_CHANGE_FAILURE;
+        },
+        new TShared(FSoundStart), [](gpointer data) { delete static_cast<TShared*>(data); });
+}
+
+bool TQmGstGraph::EndSoundStart()
+{
+    FSoundStartArmed = false;
+    std::lock_guard guard(FSoundStart->Lock);
+    FSoundStart->Ended = true;
+    return FSoundStart->Started;
 }
 
 bool TQmGstGraph::Run()
@@ -857,9 +926,8 @@ bool TQmGstGraph::put_Volume(int volume)
     if (!control)
         return false;
     FVolume = std::clamp(volume, -10000, 0);
-    const double linear = FVolume <= -10000 ? 0.0 : std::pow(10.0, FVolume / 2000.0);
     gst_stream_volume_set_volume(
-        GST_STREAM_VOLUME(control.get()), GST_STREAM_VOLUME_FORMAT_LINEAR, linear);
+        GST_STREAM_VOLUME(control.get()), GST_STREAM_VOLUME_FORMAT_LINEAR, LinearVolume(FVolume));
     return true;
 }
 

@@ -2,8 +2,8 @@
 
 // Private to the engine: the graph object, a GstPipeline answering every graph interface of
 // QmFilterGraph.h. Lives on the GUI thread: its bus is watched there through the bus's poll
-// descriptor, and only the window-handle request of a video sink is answered on a streaming
-// thread (from an atomic copy of the handle).
+// descriptor. On a streaming thread only the window-handle request of a video sink is answered
+// (from an atomic copy of the handle), and a begun file of sound alone is started once cued.
 
 #include "engine/QmFilterGraph.h"
 #include "engine/QmGstBuilder.h"
@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QSocketNotifier;
@@ -52,7 +53,7 @@ public:
     bool Connect(const TQmPin& output, const TQmPin& input) override;
     bool Render(const TQmPin& output) override;
     bool RenderFile(const QString& fileName) override;
-    void BeginRenderFile(const QString& fileName) override;
+    void BeginRenderFile(const QString& fileName, std::optional<int> soundVolume) override;
     TQmRenderError GetRenderError() const override;
     // Like RenderFile, from source, an element of the graph whose output pads are all there.
     bool RenderSource(const TQmFilter& source);
@@ -168,7 +169,12 @@ private:
     void RefitPausedPicture();
     // A flushing, accurate seek to ns; the position reads ns until the graph has got there.
     bool SeekTo(guint64 ns);
-    static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer handle);
+    static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer graph);
+    // On the streaming thread that cued a graph begun with a sound volume: has the pipeline set
+    // playing at that volume when it plays sound alone.
+    void StartSoundAlone();
+    // No start of sound alone happens from now on; whether one did.
+    bool EndSoundStart();
 
     TQmGstPtr<GstElement> FPipeline;
     TQmGstPtr<GstBus> FBus;
@@ -183,6 +189,17 @@ private:
     bool FBuildBegun = false;
     // What the first half of Build gave: the streams started and the pipeline going to paused.
     bool FStarted = false;
+    // A begun file of sound alone starts playing once cued: armed by BeginRenderFile until the
+    // graph is cued or something fails. The pipeline is set playing on GStreamer's thread pool,
+    // maybe after the graph is gone: that call shares TSoundStart, and Ended stops it.
+    struct TSoundStart {
+        std::mutex Lock;
+        bool Ended = false;
+        bool Started = false;
+    };
+    std::atomic<bool> FSoundStartArmed { false };
+    std::atomic<int> FSoundStartVolume { 0 };
+    const std::shared_ptr<TSoundStart> FSoundStart = std::make_shared<TSoundStart>();
     // The picture size (device pixels, width << 32 | height) the scaler is to give the sink
     // that cannot scale, read by a probe on the sink's input; 0 before there is one. For which
     // sink (only compared, never used).

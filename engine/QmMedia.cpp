@@ -41,13 +41,15 @@ void TQmMDAPlayer::AcquireInterfaces()
 
 void TQmMDAPlayer::ReleaseInterfaces() { ReleaseGraphInterfaces(); }
 
-bool TQmMDAPlayer::Begin(const QString& fileName, const TQmGraphFilterList* filters)
+bool TQmMDAPlayer::Begin(
+    const QString& fileName, const TQmGraphFilterList* filters, std::optional<int> soundVolume)
 {
     // An error here comes again when Open does the same, and is reported there.
     const TQmErrorCallback onError = std::exchange(OnError, nullptr);
     const auto restore = qScopeGuard([&] { OnError = onError; });
     try {
-        StartRender(fileName, filters);
+        StartRender(fileName, filters,
+            soundVolume ? std::optional(VolumeToDecibels(*soundVolume)) : std::nullopt);
     } catch (const std::exception&) {
         Abandon();
         return false;
@@ -56,10 +58,11 @@ bool TQmMDAPlayer::Begin(const QString& fileName, const TQmGraphFilterList* filt
     return true;
 }
 
-void TQmMDAPlayer::StartRender(const QString& fileName, const TQmGraphFilterList* filters)
+void TQmMDAPlayer::StartRender(
+    const QString& fileName, const TQmGraphFilterList* filters, std::optional<int> soundVolume)
 {
     PrepareGraph(fileName, filters);
-    Graph->GetGraphBuilder()->BeginRenderFile(fileName);
+    Graph->GetGraphBuilder()->BeginRenderFile(fileName, soundVolume);
 }
 
 void TQmMDAPlayer::Render(const QString& fileName, const TQmGraphFilterList* filters)
@@ -68,7 +71,7 @@ void TQmMDAPlayer::Render(const QString& fileName, const TQmGraphFilterList* fil
     const bool begun = Graph && !begunFile.isEmpty() && begunFile == fileName;
     try {
         if (!begun)
-            StartRender(fileName, filters);
+            StartRender(fileName, filters, std::nullopt);
         Graph->RenderMedia(fileName, false);
         AfterRender();
     } catch (...) {

@@ -5,6 +5,8 @@
 
 #include "engine/QmGraphPlayer.h"
 
+#include <optional>
+
 class TQmMDAPlayer : public TQmGraphPlayer<TQmCustomMDAPlayer> {
 public:
     explicit TQmMDAPlayer(QObject* owner);
@@ -21,8 +23,11 @@ public:
     // Begins opening fileName before there is a window to show it in: the graph is built and
     // prerolls on GStreamer's threads while the caller goes on, and Open of the same file, with
     // the same filters, finishes it. Reports nothing, whatever fails: that Open reports it as an
-    // Open alone would. False when not even the graph could be made.
-    bool Begin(const QString& fileName, const TQmGraphFilterList* filters);
+    // Open alone would. False when not even the graph could be made. With soundVolume
+    // (SetVolume's scale), a file of sound alone starts playing at that volume as soon as it is
+    // cued, as it needs no window (IGraphBuilder::BeginRenderFile): Open then finds it playing.
+    bool Begin(const QString& fileName, const TQmGraphFilterList* filters,
+        std::optional<int> soundVolume = std::nullopt);
 
 protected:
     // Finishes what Begin began for fileName, or opens it from the start: the graph rendered,
@@ -44,7 +49,8 @@ protected:
 
 private:
     // PrepareGraph, then the file's rendering set going.
-    void StartRender(const QString& fileName, const TQmGraphFilterList* filters);
+    void StartRender(
+        const QString& fileName, const TQmGraphFilterList* filters, std::optional<int> soundVolume);
 
     // The file Begin began to open, until Open finishes it.
     QString BegunFile;

@@ -3,8 +3,10 @@
 
 #include "engine/QmColorMixer.h"
 #include "engine/QmFilterClass.h"
+#include "engine/QmGstPtr.h"
 #include "engine/QmMedia.h"
 #include "engine/QmOverlayMedia.h"
+#include "engine/QmPlayerCommon.h"
 #include "engine/QmVMRMedia.h"
 #include "engine/QmVideoOutput.h"
 #include "i18n/QmError.h"
@@ -25,6 +27,7 @@
 #include <gst/video/gstvideosink.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -616,6 +619,75 @@ TEST_F(PlayerTest, ABegunOpenPrerollsMeanwhileAndPlaysInEveryRendererMode)
         EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
         player->Close();
     }
+}
+
+TEST_F(PlayerTest, ABegunFileOfSoundAloneStartsPlayingOnceCued)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    const auto lavfi = [](const char* source) {
+        return QStringList { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QString::fromLatin1(source) };
+    };
+    QM_REQUIRE_CLIP(twoTones,
+        QmMediaFixtures::Clip(QStringLiteral("two-tones.mka"),
+            lavfi("sine=frequency=440:duration=3") + lavfi("sine=frequency=880:duration=3")
+                + QStringList { QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                    QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+                    QStringLiteral("-f"), QStringLiteral("matroska") }));
+    QM_REQUIRE_CLIP(blip,
+        QmMediaFixtures::Clip(QStringLiteral("blip.wav"),
+            lavfi("sine=frequency=440:duration=0.2")
+                << QStringLiteral("-f") << QStringLiteral("wav")));
+
+    // Sound alone needs no window: it plays at the volume given with nobody calling. A picture,
+    // or a choice among sound streams, waits for the caller.
+    const struct {
+        QString File;
+        bool Plays;
+    } cases[] = { { tone, true }, { clip, false }, { twoTones, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        auto player = MakePlayer();
+        ASSERT_TRUE(player->Begin(c.File, nullptr, 30));
+        const std::shared_ptr<IFilterGraph> graph = player->GetGraph();
+        TQmFilter renderer;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                renderer = graph->FindFilterByName(QStringLiteral("Audio Renderer"));
+                return static_cast<bool>(renderer);
+            },
+            Timeout));
+        const GstState cued = c.Plays ? GST_STATE_PLAYING : GST_STATE_PAUSED;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StateOf(renderer) == cued; }, Timeout));
+        QTest::qWait(300);
+        EXPECT_EQ(StateOf(renderer), cued);
+        if (c.Plays) {
+            TQmGstPtr<GstElement> volume(
+                gst_bin_get_by_name(GST_BIN(renderer.Element()), "volume"));
+            ASSERT_TRUE(volume);
+            double linear = 0;
+            g_object_get(volume.get(), "volume", &linear, nullptr);
+            EXPECT_NEAR(linear, std::pow(10.0, VolumeToDecibels(30) / 2000.0), 1e-6);
+        }
+
+        player->Open(c.File, nullptr);
+        EXPECT_EQ(player->GetState(), psOpened);
+        EXPECT_EQ(player->GetVolume(), c.Plays ? 30 : 100);
+        EXPECT_EQ(StateOf(renderer), cued);
+        player->Play();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->GetPosition() >= 1; }, Timeout));
+        player->Close();
+    }
+
+    // One that ends before it is opened still tells its end.
+    Events.clear();
+    ASSERT_TRUE(Player->Begin(blip, nullptr, 30));
+    QTest::qWait(1000);
+    Player->Open(blip, nullptr);
+    Player->Play();
+    EXPECT_TRUE(WaitForEvent(EC_COMPLETE));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
 }
 
 TEST_F(PlayerTest, EachNotificationTakesOneEventAndExceptionsStayInside)
