@@ -2,6 +2,7 @@
 // events, and the colour mixer surgeries.
 
 #include "engine/QmColorMixer.h"
+#include "engine/QmGstPtr.h"
 #include "engine/QmPlayerCommon.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/HttpFileServer.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gst/base/gstbasetransform.h>
@@ -168,6 +170,47 @@ TEST_F(FilterGraphTest, UserDecoderIsUsedForItsStream)
     EXPECT_EQ(
         PeerFilterName(PinNamed(decoder, "sink")), QStringLiteral("video-640x480-25fps-3s.mp4"));
     EXPECT_EQ(PeerPastSubtitleOverlay(PinNamed(decoder, "src")), QStringLiteral("Video Renderer"));
+    PlayToEnd();
+}
+
+TEST_F(FilterGraphTest, OfDecodersOfTheSameRankOneOutsideLibavIsPlugged)
+{
+    // MP3's: mpg123's and libav's rank alike, and autoplugging alone takes libav's by its name.
+    TQmGstPtr<GstPluginFeature> mpg123(
+        gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec"));
+    TQmGstPtr<GstPluginFeature> libav(gst_registry_lookup_feature(gst_registry_get(), "avdec_mp3"));
+    if (!mpg123 || !libav
+        || gst_plugin_feature_get_rank(mpg123.get()) != gst_plugin_feature_get_rank(libav.get()))
+        GTEST_SKIP() << "mpg123audiodec and avdec_mp3 of the same rank are needed";
+    QM_REQUIRE_CLIP(mp3,
+        QmMediaFixtures::Clip(QStringLiteral("tone-1s.mp3"),
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-c:a"),
+                QStringLiteral("libmp3lame"), QStringLiteral("-f"), QStringLiteral("mp3") }));
+    ASSERT_TRUE(Graph->RenderFile(mp3));
+    QStringList plugged;
+    for (const TQmFilter& filter : Graph->EnumFilters()) {
+        if (!GST_IS_BIN(filter.Element()))
+            continue;
+        GstIterator* children = gst_bin_iterate_recurse(GST_BIN(filter.Element()));
+        gst_iterator_foreach(
+            children,
+            [](const GValue* child, gpointer names) {
+                GstElementFactory* factory
+                    = gst_element_get_factory(GST_ELEMENT(g_value_get_object(child)));
+                if (factory)
+                    *static_cast<QStringList*>(names)
+                        << QString::fromUtf8(
+                               gst_plugin_feature_get_plugin_name(GST_PLUGIN_FEATURE(factory)))
+                            + QLatin1Char('/') + QString::fromUtf8(GST_OBJECT_NAME(factory));
+            },
+            &plugged);
+        gst_iterator_free(children);
+    }
+    EXPECT_TRUE(plugged.filter(QStringLiteral("/mpg123audiodec")).size() == 1)
+        << plugged.join(u' ').toStdString();
+    EXPECT_TRUE(plugged.filter(QRegularExpression(QStringLiteral("^libav/"))).isEmpty())
+        << plugged.join(u' ').toStdString();
     PlayToEnd();
 }
 
