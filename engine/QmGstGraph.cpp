@@ -360,7 +360,7 @@ void TQmGstGraph::BeginRenderFile(const QString& fileName, std::optional<int> so
         FSoundStartArmed = true;
     }
     FBegunFile = fileName;
-    FBuildBegun = false;
+    FBuildStage = bsNone;
     const QString uri = UriOf(fileName);
     // GStreamer opens a file inside the state change, on this thread, where nothing limits
     // how long it may take.
@@ -373,7 +373,7 @@ void TQmGstGraph::BeginRenderFile(const QString& fileName, std::optional<int> so
     }
     const QFileInfo info(fileName);
     const QString name = info.fileName().isEmpty() ? uri : info.fileName();
-    FBuildBegun = BeginBuild([&] { return FBuilder->StartFile(uri, name); });
+    BeginBuild([&] { return FBuilder->StartFile(uri, name); });
 }
 
 bool TQmGstGraph::RenderFile(const QString& fileName)
@@ -382,7 +382,7 @@ bool TQmGstGraph::RenderFile(const QString& fileName)
         BeginRenderFile(fileName, std::nullopt);
     FBegunFile.reset();
     const QString uri = UriOf(fileName);
-    const bool ok = std::exchange(FBuildBegun, false) && FinishBuild(uri);
+    const bool ok = FBuildStage != bsNone && FinishBuild(uri);
     if (ok) {
         qCInfo(lcEngine).noquote()
             << "Rendered" << uri << "with" << (FBuilder->Renderer(skVideo) ? "video" : "no video")
@@ -462,16 +462,18 @@ bool TQmGstGraph::BeginBuild(const std::function<bool()>& start)
     // stays there for it. The notifier is off meanwhile, as its descriptor stays readable.
     FPrerolling = true;
     FBusNotifier->setEnabled(false);
-    FStarted = start();
-    if (FStarted
-        && gst_element_set_state(FPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    FBuildStage = bsBegun;
+    if (!start())
+        return true;
+    FBuildStage = bsStarted;
+    if (gst_element_set_state(FPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         while (TQmMessagePtr message { gst_bus_pop_filtered(
             FBus.get(), static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ELEMENT)) }) {
             NoteRenderError(message.get());
             if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
                 LogError(message.get());
         }
-        FStarted = false;
+        FBuildStage = bsBegun;
     }
     return true;
 }
@@ -479,7 +481,7 @@ bool TQmGstGraph::BeginBuild(const std::function<bool()>& start)
 bool TQmGstGraph::FinishBuild(const QString& what)
 {
     FBusNotifier->setEnabled(true);
-    const bool ok = std::exchange(FStarted, false) && Preroll(true);
+    const bool ok = std::exchange(FBuildStage, bsNone) == bsStarted && Preroll(true);
     FPrerolling = false;
     // From here the caller says when the graph plays.
     if (EndSoundStart())

@@ -183,12 +183,13 @@ private:
     std::unique_ptr<TQmVideoWindow> FVideoWindow;
     std::atomic<guintptr> FWindowHandle { 0 };
     bool FRendered = false;
-    // The file BeginRenderFile began, until RenderFile finishes it; whether its build was begun
-    // (not when the file was refused at the first look).
+    // The file BeginRenderFile began, until RenderFile finishes it.
     std::optional<QString> FBegunFile;
-    bool FBuildBegun = false;
-    // What the first half of Build gave: the streams started and the pipeline going to paused.
-    bool FStarted = false;
+    // How far the first half of Build got, until the second: not begun (a file refused at the
+    // first look, or a graph built before), begun, or also the streams started and the pipeline
+    // going to paused.
+    enum TBuildStage { bsNone, bsBegun, bsStarted };
+    TBuildStage FBuildStage = bsNone;
     // A begun file of sound alone starts playing once cued: armed by BeginRenderFile until the
     // graph is cued or something fails. The pipeline is set playing on GStreamer's thread pool,
     // maybe after the graph is gone: that call shares TSoundStart, and Ended stops it.
