@@ -177,8 +177,17 @@ void TFMMain::showEvent(QShowEvent* event)
 void TFMMain::FormShow()
 {
     ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
-    if (!Arguments.isEmpty() && !Arguments.first().isEmpty())
+    if (Arguments.isEmpty() || Arguments.first().isEmpty())
+        return;
+    if (!EarlyOpen || EarlyOpen->Argument != Arguments.first()) {
         OpenSingleFile(Arguments.first());
+        return;
+    }
+    // A first file begun before the window came with the items its argument stands for (a
+    // play-list file is read once). A copy: the first open takes the begun player away.
+    const QStringList items = EarlyOpen->Items;
+    ClosePlayer(true);
+    OpenFiles(items);
 }
 
 bool TFMMain::WMCopyData(std::uint32_t tag, const QByteArray& block)

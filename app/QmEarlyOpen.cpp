@@ -36,6 +36,7 @@ std::unique_ptr<TQmEarlyOpen> TQmEarlyOpen::Begin(const QStringList& arguments)
     // adds to what is there.
     TFilterSettings filterSettings(QmRegistryKey, QStringLiteral("FILTERS"));
     TOtherSettings otherSettings(QmRegistryKey, QStringLiteral("OTHER"));
+    QString argument;
     QStringList items;
     try {
         {
@@ -43,7 +44,8 @@ std::unique_ptr<TQmEarlyOpen> TQmEarlyOpen::Begin(const QStringList& arguments)
             filterSettings.Load();
             otherSettings.Load();
         }
-        items = TFMMain::PlayListItemsOf({ CommandLineFileName(arguments.first()) });
+        argument = CommandLineFileName(arguments.first());
+        items = TFMMain::PlayListItemsOf({ argument });
     } catch (const EQmError&) {
         return nullptr;
     }
@@ -53,6 +55,8 @@ std::unique_ptr<TQmEarlyOpen> TQmEarlyOpen::Begin(const QStringList& arguments)
     StartVideoOutputChoice(otherSettings.VideoOutput);
 
     auto early = std::make_unique<TQmEarlyOpen>();
+    early->Argument = argument;
+    early->Items = items;
     early->FileName = items.first();
     const TQmPlayerChoice choice
         = ChoosePlayer(early->FileName, filterSettings.VMRType, filterSettings.UserGraphs);

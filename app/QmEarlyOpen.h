@@ -31,6 +31,10 @@ public:
     // filters; none otherwise, and the begun player then goes with this object.
     std::unique_ptr<TQmCustomPlayer> Take(const QString& name, const TQmPlayerChoice& choice);
 
+    // The first argument as a file name, and the play-list items it stands for; the first item
+    // is begun.
+    QString Argument;
+    QStringList Items;
     QString FileName;
     TQmPlayerClass PlayerClass = pcMDA;
     // A copy of the user filters it was begun with.
