@@ -27,12 +27,13 @@ int main(int argc, char** argv)
     }
     if (!handedOver) {
         QApplication app(argc, argv);
+        const QStringList arguments = QApplication::arguments().mid(1);
+        // The first file prerolls while the rest is set up and the window built.
+        std::unique_ptr<TQmEarlyOpen> earlyOpen = TQmEarlyOpen::Begin(arguments);
         QApplication::setWindowIcon(ProgramIcon());
         QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
-        const QStringList arguments = QApplication::arguments().mid(1);
         CloseWindowsOnQuitSignals();
-        // The first file prerolls while the window is built.
-        TFMMain window(arguments, TQmEarlyOpen::Begin(arguments));
+        TFMMain window(arguments, std::move(earlyOpen));
         window.show();
         result = QApplication::exec();
         window.FormDestroy();
