@@ -512,8 +512,8 @@ GValueArray* TQmGstBuilder::OnAutoplugSort(
     GstElement*, GstPad*, GstCaps*, GValueArray* factories, gpointer)
 {
     // Streaming thread. Of decoders of the same rank (MP3's: mpg123 and libav's), one outside
-    // libav goes first: libav links some 180 libraries, about 100 ms and several MiB, that a
-    // file needs nothing else of. The order is otherwise decodebin's.
+    // libav goes first: libav links some 180 libraries (about 100 ms and 30 MiB resident) that a
+    // file may need nothing else of. The order is otherwise decodebin's.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     std::vector<GstPluginFeature*> order;
     for (guint i = 0; i < factories->n_values; ++i)

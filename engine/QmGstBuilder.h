@@ -6,7 +6,8 @@
 //
 // Threads: the GUI thread starts the work (StartFile, RenderPad, Adopt); then decodebin's and
 // demuxers' pad-added, no-more-pads and autoplug-continue signals call in on streaming
-// threads. Everything runs under FLock and touches only the pipeline and this object.
+// threads. Everything runs under FLock and touches only the pipeline and this object
+// (autoplug-sort, also called in, touches neither).
 
 #include "engine/QmGstPtr.h"
 #include "engine/QmTracks.h"
