@@ -179,13 +179,11 @@ void TFMMain::FormShow()
     ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
     if (Arguments.isEmpty() || Arguments.first().isEmpty())
         return;
-    if (!EarlyOpen || EarlyOpen->Argument != Arguments.first()) {
-        OpenSingleFile(Arguments.first());
-        return;
-    }
-    // A first file begun before the window came with the items its argument stands for (a
-    // play-list file is read once). A copy: the first open takes the begun player away.
-    const QStringList items = EarlyOpen->Items;
+    // A first file begun before the window came with the items its argument stands for, so a
+    // play-list file is read once. A copy: the first open takes the begun player away.
+    const QStringList items = EarlyOpen && EarlyOpen->Argument == Arguments.first()
+        ? EarlyOpen->Items
+        : PlayListItemsOf({ Arguments.first() });
     ClosePlayer(true);
     OpenFiles(items);
 }

@@ -57,9 +57,8 @@ std::unique_ptr<TQmEarlyOpen> TQmEarlyOpen::Begin(const QStringList& arguments)
     auto early = std::make_unique<TQmEarlyOpen>();
     early->Argument = argument;
     early->Items = items;
-    early->FileName = items.first();
     const TQmPlayerChoice choice
-        = ChoosePlayer(early->FileName, filterSettings.VMRType, filterSettings.UserGraphs);
+        = ChoosePlayer(items.first(), filterSettings.VMRType, filterSettings.UserGraphs);
     early->PlayerClass = choice.PlayerClass;
     if (choice.Filters)
         Assign(early->Filters, *choice.Filters);
@@ -67,7 +66,7 @@ std::unique_ptr<TQmEarlyOpen> TQmEarlyOpen::Begin(const QStringList& arguments)
     // alone starts at once, at the volume the window will show.
     early->Player = CreatePlayerOf(choice.PlayerClass, nullptr);
     auto* filePlayer = dynamic_cast<TQmMDAPlayer*>(early->Player.get());
-    if (!filePlayer || !filePlayer->Begin(early->FileName, choice.Filters, otherSettings.Volume))
+    if (!filePlayer || !filePlayer->Begin(items.first(), choice.Filters, otherSettings.Volume))
         return nullptr;
     return early;
 }
@@ -75,7 +74,7 @@ std::unique_ptr<TQmEarlyOpen> TQmEarlyOpen::Begin(const QStringList& arguments)
 std::unique_ptr<TQmCustomPlayer> TQmEarlyOpen::Take(
     const QString& name, const TQmPlayerChoice& choice)
 {
-    if (name != FileName || choice.PlayerClass != PlayerClass
+    if (name != Items.first() || choice.PlayerClass != PlayerClass
         || !SameFilters(Filters, choice.Filters))
         return nullptr;
     return std::move(Player);

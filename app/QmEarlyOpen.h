@@ -35,7 +35,6 @@ public:
     // is begun.
     QString Argument;
     QStringList Items;
-    QString FileName;
     TQmPlayerClass PlayerClass = pcMDA;
     // A copy of the user filters it was begun with.
     TQmGraphFilterList Filters;

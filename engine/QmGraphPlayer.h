@@ -47,7 +47,7 @@ protected:
     // Lets go of the interfaces below.
     void ReleaseGraphInterfaces();
     // The picture's size from the rendered graph; 0 × 0 without video.
-    void ReadVideoSize();
+    virtual void ReadVideoSize();
 
     WId OwnerWindow = 0;
     std::shared_ptr<IMediaControl> MediaControl;

@@ -444,13 +444,14 @@ bool TQmGstGraph::RenderSource(const TQmFilter& source)
 
 bool TQmGstGraph::Build(const std::function<bool()>& start, const QString& what)
 {
-    return BeginBuild(start) && FinishBuild(what);
+    BeginBuild(start);
+    return FBuildStage != bsNone && FinishBuild(what);
 }
 
-bool TQmGstGraph::BeginBuild(const std::function<bool()>& start)
+void TQmGstGraph::BeginBuild(const std::function<bool()>& start)
 {
     if (FRendered)
-        return false;
+        return;
     FRendered = true;
     // The video sink gets the window's id while it prerolls, so the window exists first.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -464,7 +465,7 @@ bool TQmGstGraph::BeginBuild(const std::function<bool()>& start)
     FBusNotifier->setEnabled(false);
     FBuildStage = bsBegun;
     if (!start())
-        return true;
+        return;
     FBuildStage = bsStarted;
     if (gst_element_set_state(FPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         while (TQmMessagePtr message { gst_bus_pop_filtered(
@@ -475,7 +476,6 @@ bool TQmGstGraph::BeginBuild(const std::function<bool()>& start)
         }
         FBuildStage = bsBegun;
     }
-    return true;
 }
 
 bool TQmGstGraph::FinishBuild(const QString& what)

@@ -124,9 +124,9 @@ private:
     // Starts the streams (start), then brings the video window and a paused first frame.
     bool Build(const std::function<bool()>& start, const QString& what);
     // Build in two halves: the first makes the video window, starts the streams and sets the
-    // pipeline going to paused, and returns at once; false when the graph was built before.
-    // The second waits for the first frame.
-    bool BeginBuild(const std::function<bool()>& start);
+    // pipeline going to paused, and returns at once (FBuildStage says how far it got; nothing
+    // when the graph was built before). The second waits for the first frame.
+    void BeginBuild(const std::function<bool()>& start);
     bool FinishBuild(const QString& what);
     // Waits for a paused first frame: after the first start (start, set going by BeginBuild) or,
     // after an edit, brought by a flushing seek where the graph stands. False on an error, or

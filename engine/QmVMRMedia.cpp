@@ -147,18 +147,6 @@ void TQmVMRMDAPlayer::PrepareGraph(const QString& fileName, const TQmGraphFilter
     AcquireInterfaces();
 }
 
-void TQmVMRMDAPlayer::Open(const QString& fileName, const TQmGraphFilterList* filters)
-{
-    Render(fileName, filters);
-    if (MediaSeeking) {
-        SelectTimeFormat();
-        Duration = QueryDuration();
-    }
-    SetOwnerWindow(OwnerWindow);
-    ReadVideoSize();
-    SetState(psOpened);
-}
-
 void TQmVMRDVDPlayer::AcquireInterfaces()
 {
     if (!AcquireRendererInterfaces() || !Graph)

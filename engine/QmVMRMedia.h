@@ -33,7 +33,7 @@ protected:
     // Renderer 9" to the graph, then the windowless renderer under the first name.
     void AddUserFiltersWithRenderer(const TQmGraphFilterList* filters);
     // Letter box, and the native size read from the renderer.
-    void ReadVideoSize();
+    void ReadVideoSize() override;
 
     std::shared_ptr<IVMRWindowlessControl> WindowlessControl;
 };
@@ -42,7 +42,6 @@ class TQmVMRMDAPlayer : public TQmVMRPlayer<TQmMDAPlayer> {
 public:
     using TQmVMRPlayer::TQmVMRPlayer;
     void AcquireInterfaces() override;
-    void Open(const QString& fileName, const TQmGraphFilterList* filters) override;
 
 protected:
     void PrepareGraph(const QString& fileName, const TQmGraphFilterList* filters) override;

@@ -56,6 +56,21 @@ GstState StateOf(const TQmFilter& filter)
     return state;
 }
 
+std::vector<GstElement*> ElementsIn(GstBin* bin)
+{
+    std::vector<GstElement*> elements;
+    GstIterator* children = gst_bin_iterate_recurse(bin);
+    gst_iterator_foreach(
+        children,
+        [](const GValue* child, gpointer found) {
+            static_cast<std::vector<GstElement*>*>(found)->push_back(
+                GST_ELEMENT(g_value_get_object(child)));
+        },
+        &elements);
+    gst_iterator_free(children);
+    return elements;
+}
+
 TQmFilter MakeFilter(const char* factory)
 {
     return TQmFilter(gst_element_factory_make(factory, nullptr));

@@ -8,6 +8,7 @@
 #include <gst/gst.h>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 // Skips the test when the clip cannot be made here.
 #define QM_REQUIRE_CLIP(variable, maker)                                                           \
@@ -31,6 +32,8 @@ TQmPin PinNamed(const TQmFilter& filter, const char* name);
 QString PeerPastSubtitleOverlay(const TQmPin& pin);
 GstState StateOf(const TQmFilter& filter);
 TQmFilter MakeFilter(const char* factory);
+// Every element inside bin, at any depth; the bin holds them.
+std::vector<GstElement*> ElementsIn(GstBin* bin);
 
 // Receives graph notifications and notes what it saw.
 class TQmNotifyReceiver : public QObject {

@@ -189,23 +189,12 @@ TEST_F(FilterGraphTest, OfDecodersOfTheSameRankOneOutsideLibavIsPlugged)
                 QStringLiteral("libmp3lame"), QStringLiteral("-f"), QStringLiteral("mp3") }));
     ASSERT_TRUE(Graph->RenderFile(mp3));
     QStringList plugged;
-    for (const TQmFilter& filter : Graph->EnumFilters()) {
-        if (!GST_IS_BIN(filter.Element()))
-            continue;
-        GstIterator* children = gst_bin_iterate_recurse(GST_BIN(filter.Element()));
-        gst_iterator_foreach(
-            children,
-            [](const GValue* child, gpointer names) {
-                GstElementFactory* factory
-                    = gst_element_get_factory(GST_ELEMENT(g_value_get_object(child)));
-                if (factory)
-                    *static_cast<QStringList*>(names)
-                        << QString::fromUtf8(
-                               gst_plugin_feature_get_plugin_name(GST_PLUGIN_FEATURE(factory)))
-                            + QLatin1Char('/') + QString::fromUtf8(GST_OBJECT_NAME(factory));
-            },
-            &plugged);
-        gst_iterator_free(children);
+    for (GstElement* element : ElementsIn(GST_BIN(GST_OBJECT_PARENT(
+             Graph->FindFilterByName(QStringLiteral("Audio Renderer")).Element())))) {
+        if (GstElementFactory* factory = gst_element_get_factory(element))
+            plugged << QString::fromUtf8(
+                           gst_plugin_feature_get_plugin_name(GST_PLUGIN_FEATURE(factory)))
+                    + QLatin1Char('/') + QString::fromUtf8(GST_OBJECT_NAME(factory));
     }
     EXPECT_TRUE(plugged.filter(QStringLiteral("/mpg123audiodec")).size() == 1)
         << plugged.join(u' ').toStdString();
@@ -318,19 +307,13 @@ TEST_F(FilterGraphTest, WithoutAColourMixerAFrameIsConvertedAtMostOnce)
     QM_REQUIRE_VIDEO_CLIP(clip);
     ASSERT_TRUE(Graph->RenderFile(clip));
     int converting = 0;
-    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(
-        GST_OBJECT_PARENT(Graph->FindFilterByName(QStringLiteral("Video Renderer")).Element())));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
+    for (GstElement* element : ElementsIn(GST_BIN(GST_OBJECT_PARENT(
+             Graph->FindFilterByName(QStringLiteral("Video Renderer")).Element())))) {
         GstElementFactory* factory = gst_element_get_factory(element);
         if (factory && g_str_equal(gst_plugin_feature_get_name(factory), "videoconvert")
             && !gst_base_transform_is_passthrough(GST_BASE_TRANSFORM(element)))
             ++converting;
-        g_value_reset(&item);
     }
-    g_value_unset(&item);
-    gst_iterator_free(elements);
     EXPECT_LE(converting, 1);
 }
 
