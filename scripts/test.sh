@@ -24,7 +24,8 @@ if [ "${1:-}" = --sanitize ]; then
     labels=(-LE '^app$')
     targets=(all)
   fi
-  cmake -S . -B build-asan -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B build-asan -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF \
+    -DQM_WARNINGS_AS_ERRORS="${QM_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
   cmake --build build-asan --target "${targets[@]}"
   # Any finding ends the test that made it. Leaks of the libraries' own process-wide state are
   # suppressed by name in tests/lsan.supp; none of ours are.
