@@ -201,14 +201,20 @@ bool TFMMain::WMCopyData(std::uint32_t tag, const QByteArray& block)
         throw EQmError(Translate(QStringLiteral("S_ERR_INVALID_DATA_STRUCTURE"),
             QStringLiteral(
                 "Invalid data structure passed while sending command line parameters!")));
+    OpenWhenFree(*files);
+    return true;
+}
+
+void TFMMain::OpenWhenFree(const QStringList& files)
+{
     // Under an open box or dialog, or in the middle of a player's call, opening would pull the
     // player and the play-list from under it: the files wait until that is over.
     if (PlayerBusy()) {
-        PendingHandovers += *files;
-        return true;
+        PendingHandovers += files;
+        PostDeferredWork();
+        return;
     }
-    OpenHandedOverFiles(*files);
-    return true;
+    OpenHandedOverFiles(files);
 }
 
 void TFMMain::OpenHandedOverFiles(const QStringList& files)
@@ -335,7 +341,9 @@ bool TFMMain::FileDropEvent(QEvent* event, const std::function<void(const QStrin
     }
 }
 
-bool TFMMain::PlayerBusy() const { return FPlayerCalls > 0 || QApplication::activeModalWidget(); }
+bool TFMMain::InPlayerCall() const { return FPlayerCalls > 0 || AnyGraphPrerolling(); }
+
+bool TFMMain::PlayerBusy() const { return InPlayerCall() || QApplication::activeModalWidget(); }
 
 void TFMMain::FormDestroy()
 {

@@ -89,6 +89,9 @@ public:
     void WMDropFiles(const QStringList& fileNames);
     void PlayListFilesDropped(const QStringList& fileNames);
     bool WMCopyData(std::uint32_t tag, const QByteArray& block);
+    // Opens files as a hand-over does: each in turn, now, or once nothing is in the way
+    // (PlayerBusy).
+    void OpenWhenFree(const QStringList& files);
 
     void LoadPlayListFile(const QString& file);
     void SavePlayListFile(const QString& file);
@@ -197,6 +200,9 @@ public:
     // its file while the window goes on painting): what would close or replace the player, or
     // change the play-list under it, has to wait or be refused.
     bool PlayerBusy() const;
+    // A player is in the middle of a call: one into the window, or a graph of any player
+    // waiting for its first frame, whichever call of the window's made it wait.
+    bool InPlayerCall() const;
 
 Q_SIGNALS:
     // An item was opened for playing.

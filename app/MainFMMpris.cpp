@@ -184,7 +184,6 @@ void TFMMainMpris::MprisSetVolume(double volume)
 
 void TFMMainMpris::MprisOpenFile(const QString& fileName)
 {
-    if (Window.PlayerBusy())
-        return;
-    QmGuard([&] { Window.OpenSingleFile(fileName); });
+    // The bus has been told it is done: under a box or during an open it waits its turn.
+    QmGuard([&] { Window.OpenWhenFree({ fileName }); });
 }

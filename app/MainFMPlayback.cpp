@@ -33,10 +33,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <utility>
 #include <xcb/xcb.h>
 
 namespace {
+
+// How often deferred work looks again while a graph waits for its first frame.
+constexpr auto DeferredWorkRetry = std::chrono::milliseconds(20);
 
 QString VolumeText(qint64 volume)
 {
@@ -162,9 +166,15 @@ void TFMMain::PostDeferredWork()
 void TFMMain::RunDeferredWork()
 {
     FDeferredWorkPosted = false;
-    // Posted again when the last player call returns.
-    if (FPlayerCalls > 0)
+    if (InPlayerCall()) {
+        // Posted again when the last call into the window returns; a graph's wait ends without
+        // a word to the window, so that is looked at again shortly.
+        if (FPlayerCalls == 0) {
+            FDeferredWorkPosted = true;
+            QTimer::singleShot(DeferredWorkRetry, this, [this] { RunDeferredWork(); });
+        }
         return;
+    }
     RetiredPlayers.clear();
     // Hand-overs and the codec installer's result that came while a box or dialog was open
     // wait until it has closed; the event loop asks again each time it goes idle.
@@ -610,8 +620,11 @@ void TFMMain::ConnectPlaybackCommands()
     connect(StatsTimer, &QTimer::timeout, this, [this] { QmGuard([this] { StatsTimerTimer(); }); });
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
         [this] {
-            if ((!PendingHandovers.isEmpty() || PendingCodecResult) && FPlayerCalls == 0
-                && !QApplication::activeModalWidget())
+            // A graph's wait may have been the only call in the way.
+            if (!InPlayerCall()
+                && (!RetiredPlayers.empty()
+                    || ((!PendingHandovers.isEmpty() || PendingCodecResult)
+                        && !QApplication::activeModalWidget())))
                 PostDeferredWork();
         });
 }

@@ -330,3 +330,8 @@ bool InitMediaFramework();
 
 // A new, empty graph; GUI thread only. Needs InitMediaFramework.
 std::shared_ptr<IGraphBuilder> CreateFilterGraph();
+
+// Whether some graph is waiting for its first frame. It goes on running the event loop (input
+// excluded) meanwhile, with its player's call on the stack: whatever runs then must not close
+// or replace that player.
+bool AnyGraphPrerolling();

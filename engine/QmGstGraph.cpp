@@ -46,6 +46,9 @@ constexpr auto ProbeTimeout = std::chrono::seconds(5);
 // Pixels a window may differ from the picture's size and still show it unscaled.
 constexpr int NearlyTheSame = 8;
 
+// Graphs inside Preroll, on the GUI thread that every graph lives on.
+int PrerollingGraphs = 0;
+
 QString UriOf(const QString& fileName)
 {
     if (fileName.contains(QLatin1String("://")) && gst_uri_is_valid(fileName.toUtf8().constData()))
@@ -537,7 +540,9 @@ bool TQmGstGraph::Preroll(bool start)
         = [this] { return FBuilder->Renderer(skVideo) || FBuilder->Renderer(skAudio); };
     const auto deadline = std::chrono::steady_clock::now() + PrerollTimeout;
     FPrerolling = true;
+    ++PrerollingGraphs;
     const auto done = qScopeGuard([this] {
+        --PrerollingGraphs;
         FPrerolling = false;
         Notify();
     });
@@ -599,6 +604,8 @@ bool TQmGstGraph::Preroll(bool start)
         FRenderError.Fault = rfDamaged;
     return prerolled;
 }
+
+bool AnyGraphPrerolling() { return PrerollingGraphs > 0; }
 
 TQmMessagePtr TQmGstGraph::WaitForMessage()
 {

@@ -219,28 +219,31 @@ TEST_F(MprisTest, OpenUriOpensExistingLocalFilesOnly)
     EXPECT_EQ(Metadata().value(QStringLiteral("xesam:url")), Url(clip));
 }
 
-TEST_F(MprisTest, CommandsUnderAnOpenBoxAreDropped)
+TEST_F(MprisTest, UnderAnOpenBoxCommandsAreDroppedAndAnOpenWaits)
 {
     const QStringList lines = { Tone(500), Tone(600) };
+    const QString opened = Tone(700);
     Open(lines);
     QMessageBox box(QMessageBox::Information, QStringLiteral("Box"), QStringLiteral("Open"));
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
     for (const char* method : { "Next", "PlayPause", "Stop" })
         Client->Call(QString::fromLatin1(method));
-    Client->Call(QStringLiteral("OpenUri"), { Url(lines[1]) });
+    EXPECT_EQ(Client->Call(QStringLiteral("OpenUri"), { Url(opened) }).type(),
+        QDBusMessage::ReplyMessage);
     // The replies came after the commands were queued: run them.
     QCoreApplication::processEvents();
     EXPECT_EQ(Window->PlayIndex, 0);
     EXPECT_EQ(Window->Player->GetState(), psPlaying);
     EXPECT_EQ(Lines(), lines);
 
+    // The file asked for opens once the box has closed.
     box.close();
-    Client->Call(QStringLiteral("Next"));
-    EXPECT_TRUE(WaitForIndex(1));
+    EXPECT_TRUE(Client->WaitFor([&] { return Lines() == QStringList { opened }; }, 5000));
+    EXPECT_TRUE(WaitForIndex(0));
 }
 
-TEST_F(MprisTest, CommandsWhileAFileOpensAreDropped)
+TEST_F(MprisTest, WhileAFileOpensCommandsAreDroppedAndAnOpenWaits)
 {
     // The first line is served from this thread, so the commands reach the window while the
     // player is still opening it; acting on them would free that player under its own call.
@@ -249,6 +252,9 @@ TEST_F(MprisTest, CommandsWhileAFileOpensAreDropped)
     qputenv("GSETTINGS_BACKEND", "memory");
     QmHttpFileServer server(Tone(500), QStringLiteral("audio/x-wav"));
     const QStringList lines = { server.Url(), Tone(600) };
+    const QString opened = Tone(800);
+    QStringList played;
+    QObject::connect(Window, &TFMMain::OnPlayItem, [&](const QString& item) { played << item; });
     bool asked = false;
     bool dropped = true;
     server.OnRequest = [&] {
@@ -256,7 +262,7 @@ TEST_F(MprisTest, CommandsWhileAFileOpensAreDropped)
             return;
         for (const char* method : { "Next", "Stop" })
             Client->Call(QString::fromLatin1(method));
-        Client->Call(QStringLiteral("OpenUri"), { Url(lines[1]) });
+        Client->Call(QStringLiteral("OpenUri"), { Url(opened) });
         // A drop then is refused too.
         QMimeData data;
         data.setUrls({ QUrl::fromLocalFile(Tone(700)) });
@@ -267,11 +273,10 @@ TEST_F(MprisTest, CommandsWhileAFileOpensAreDropped)
     Open(lines);
     EXPECT_TRUE(asked);
     EXPECT_FALSE(dropped);
-    EXPECT_EQ(Window->PlayIndex, 0);
-    EXPECT_EQ(Lines(), lines);
-
-    Client->Call(QStringLiteral("Next"));
-    EXPECT_TRUE(WaitForIndex(1));
+    // Once the first line is open, the file asked for replaces the list.
+    EXPECT_TRUE(Client->WaitFor([&] { return Lines() == QStringList { opened }; }, 5000));
+    EXPECT_TRUE(WaitForIndex(0));
+    EXPECT_EQ(played, QStringList({ lines[0], opened }));
 }
 
 TEST_F(MprisTest, QuitClosesTheWindow)

@@ -1,7 +1,9 @@
 // A file's tracks in the window: the start choice by the user's language, the Tracks menu and
 // its commands, subtitle files beside the clip or dropped on the picture, seen on the screen.
 #include "app/MainFM.h"
+#include "app/QmHandover.h"
 #include "app/TrackChoice.h"
+#include "controls/QmGuard.h"
 #include "controls/QmOSD.h"
 #include "engine/QmBaseMedia.h"
 #include "tests/app/WindowFixture.h"
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -183,6 +186,42 @@ TEST_F(TracksMenuTest, ASubtitleFileIsShownOnThePictureAndOffTakesItAway)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window->isFullScreen(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return BrightPixels() > 40; }, 5000)) << BrightPixels();
     Trigger(Window->acFullScreen);
+}
+
+TEST_F(TracksMenuTest, AHandOverWhileASubtitleFileIsAddedWaitsForIt)
+{
+    const QString clip = CopyClip(QStringLiteral("movie.mkv"));
+    const QString other = CopyClip(QStringLiteral("other.mkv"));
+    WriteSubRip(QStringLiteral("added.srt"), "WWWWWWWW WWWWWWWW");
+    Open({ clip });
+    ASSERT_TRUE(Player());
+    const TQmCustomPlayer* player = Window->Player.get();
+    const size_t tracks = Player()->GetTracks(tkSubtitle).size();
+
+    // Adding the file waits for the picture with the window running: a second start hands its
+    // file over meanwhile. Opening it there would free the player under its own call.
+    bool adding = false;
+    bool handedOver = false;
+    QTimer handOver;
+    handOver.setInterval(0);
+    QObject::connect(&handOver, &QTimer::timeout, [&] {
+        if (!adding || std::exchange(handedOver, true))
+            return;
+        QmGuard([&] { Window->WMCopyData(HandoverTag, BuildHandoverBlock({ other })); });
+    });
+    handOver.start();
+    adding = true;
+    Drop(Window->PnlVideo, Folder.filePath(QStringLiteral("added.srt")));
+    adding = false;
+    handOver.stop();
+
+    ASSERT_TRUE(handedOver);
+    EXPECT_EQ(Window->Player.get(), player);
+    EXPECT_EQ(Lines(), QStringList { clip });
+    EXPECT_EQ(Player()->GetTracks(tkSubtitle).size(), tracks + 1);
+    // Then the handed-over file gets its turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lines() == QStringList { other }; }, 5000));
+    EXPECT_TRUE(WaitForState(psPlaying));
 }
 
 } // namespace
