@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -106,12 +107,18 @@ void TFMMain::ApplyAutoZoom(int percent)
     resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
     CenterOnScreen();
 
-    const bool onTop = PlayerSettingsObj->AlwaysOnTop;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (shown)
-            show();
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != PlayerSettingsObj->AlwaysOnTop) {
+        const Qt::WindowFlags flags = windowFlags() ^ Qt::WindowStaysOnTopHint;
+        if (QWindow* window = windowHandle()) {
+            // Set on the widget, the flag would make Qt recreate the native window, and the
+            // video panel's inside it, the player's window, would be left at the top level:
+            // the window system is told through the window alone, which the window manager
+            // restacks as it is.
+            overrideWindowFlags(flags);
+            window->setFlags(flags);
+        } else {
+            setWindowFlags(flags);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "controls/QmGuard.h"
 #include "controls/QmOSD.h"
 #include "engine/QmBaseMedia.h"
+#include "settings/FilterSettings.h"
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayListSettings.h"
 #include "settings/PlayerSettings.h"
@@ -28,8 +29,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -43,8 +49,43 @@ QString VideoClip(int width, int height)
             QStringLiteral("yuv444p"), QStringLiteral("-f"), QStringLiteral("matroska") });
 }
 
+// Whether X window inner lies inside outer, as the X server has them.
+bool InsideOf(WId inner, WId outer)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    for (auto window = static_cast<xcb_window_t>(inner); window != XCB_NONE;) {
+        if (window == outer)
+            return true;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr),
+            &std::free);
+        if (!tree || tree->parent == tree->root)
+            return false;
+        window = tree->parent;
+    }
+    return false;
+}
+
 class ViewTest : public WindowFixture {
 protected:
+    // The colours on the screen where the video panel is.
+    int PanelColours() const
+    {
+        const QPoint at = Window->PnlVideo->mapToGlobal(QPoint(0, 0));
+        const QImage shot = Window->screen()
+                                ->grabWindow(0, at.x(), at.y(), Window->PnlVideo->width(),
+                                    Window->PnlVideo->height())
+                                .toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 4) {
+            for (int x = 0; x < shot.width(); x += 4)
+                colours.insert(shot.pixel(x, y) & 0xF0F0F0);
+        }
+        return static_cast<int>(colours.size());
+    }
     bool Centred() const
     {
         const QRect screen = Window->screen()->geometry();
@@ -351,6 +392,32 @@ TEST(PlayListRoundTrip, TheListAndItsCurrentItemSurviveARestart)
         EXPECT_EQ(window.LBPlayList->item(2)->text(), QStringLiteral("/v/three.avi"));
         EXPECT_EQ(window.PlayIndex, 1);
     });
+}
+
+TEST_F(ViewTest, AlwaysOnTopSwitchedWhileAVideoPlaysKeepsTheVideoInTheWindow)
+{
+    const QString clip = VideoClip(320, 240);
+    // The default, overlay and windowless renderers.
+    for (int mode : { 0, 1, 2 }) {
+        FilterSettingsObj->VMRType = static_cast<quint8>(mode);
+        Open({ clip });
+        ASSERT_FALSE(Window->ImgLogo->isVisible()) << mode;
+        ASSERT_TRUE(InsideOf(Window->PnlVideo->winId(), Window->winId())) << mode;
+        for (bool onTop : { true, false }) {
+            PlayerSettingsObj->AlwaysOnTop = onTop;
+            // As the Options dialog's OK applies it.
+            Window->ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+            QTest::qWait(300);
+            EXPECT_EQ(Window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+            EXPECT_TRUE(Window->isVisible());
+            EXPECT_TRUE(InsideOf(Window->PnlVideo->winId(), Window->winId())) << mode << onTop;
+            // The picture (a test pattern of many colours) shows in the panel, not the logo.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return PanelColours() > 6; }, 3000))
+                << mode << " " << onTop << ": " << PanelColours();
+            EXPECT_EQ(Window->Player->GetState(), psPlaying);
+        }
+        Window->ClosePlayer(true);
+    }
 }
 
 } // namespace
