@@ -1,6 +1,7 @@
 #include "app/MainFM.h"
 
 #include "app/MainFMMpris.h"
+#include "app/QmDialogOwner.h"
 #include "app/QmFileUtils.h"
 #include "app/QmHandover.h"
 #include "controls/QmGuard.h"
@@ -82,6 +83,7 @@ TFMMain::TFMMain(
     ConnectDVDCommands();
     ConnectDialogCommands();
     ConnectTrackCommands();
+    KeepDialogsAbove(this);
     FormCreate();
 }
 

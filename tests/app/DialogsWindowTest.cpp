@@ -10,6 +10,8 @@
 #include "engine/QmFilterProperties.h"
 #include "i18n/LngMgr.h"
 #include "settings/OtherSettings.h"
+#include "settings/PlayBackSettings.h"
+#include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/MediaFixtures.h"
@@ -26,8 +28,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -166,4 +173,53 @@ TEST(OptionsLanguage, ALanguageChosenOnOkTranslatesTheNextStart)
         EXPECT_EQ(
             window.findChild<QMenu*>(QStringLiteral("miFile"))->title(), QStringLiteral("&Datei"));
     });
+}
+
+namespace {
+
+// The window whose dialog the X window window says it is (WM_TRANSIENT_FOR); 0 for none.
+WId TransientFor(WId window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return 0;
+    xcb_connection_t* connection = x11->connection();
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, static_cast<xcb_window_t>(window),
+                XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+            nullptr),
+        &std::free);
+    if (!reply || xcb_get_property_value_length(reply.get()) != sizeof(xcb_window_t))
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+
+TEST_F(DialogsWindowTest, BoxesAndDialogsStandAboveTheWindowThatStaysOnTop)
+{
+    PlayerSettingsObj->AlwaysOnTop = true;
+    Window->ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+    ASSERT_TRUE(Window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    // A box of a failed open while the user works in another program, and a dialog made
+    // without a parent.
+    QApplication::setActiveWindow(nullptr);
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown || !shown->windowHandle() || !shown->isVisible())
+            return;
+        QCoreApplication::processEvents();
+        seen << shown->metaObject()->className();
+        EXPECT_EQ(TransientFor(shown->winId()), Window->winId()) << seen.last().toStdString();
+        static_cast<QDialog*>(shown)->done(QDialog::Rejected);
+    });
+    poll.start();
+    QmShowError(QStringLiteral("Failed to render Graph!"));
+    Trigger(Window->acAbout);
+    poll.stop();
+    EXPECT_EQ(seen, QStringList({ "QMessageBox", "TFMAbout" }));
 }
