@@ -10,6 +10,7 @@
 namespace {
 
 int SignalPipe[2] = { -1, -1 };
+bool Signalled = false;
 
 // Runs in signal context: only async-signal-safe calls.
 void OnQuitSignal(int)
@@ -20,7 +21,7 @@ void OnQuitSignal(int)
 
 } // namespace
 
-void CloseWindowsOnQuitSignals()
+void EndOnQuitSignals()
 {
     if (SignalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
         return;
@@ -28,7 +29,11 @@ void CloseWindowsOnQuitSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = read(SignalPipe[0], &byte, 1);
-        QApplication::closeAllWindows();
+        // Not a close of the windows: a box without a cancel button refuses it, and one open
+        // while the window is being made would close and let the program go on. exit ends
+        // the loops of every box, and any box opened after it returns at once.
+        Signalled = true;
+        QCoreApplication::exit(0);
     });
     struct sigaction action { };
     action.sa_handler = OnQuitSignal;
@@ -37,3 +42,5 @@ void CloseWindowsOnQuitSignals()
     for (int signal : { SIGTERM, SIGINT, SIGHUP })
         sigaction(signal, &action, nullptr);
 }
+
+bool QuitSignalled() { return Signalled; }

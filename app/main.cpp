@@ -32,10 +32,13 @@ int main(int argc, char** argv)
         std::unique_ptr<TQmEarlyOpen> earlyOpen = TQmEarlyOpen::Begin(arguments);
         QApplication::setWindowIcon(ProgramIcon());
         QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
-        CloseWindowsOnQuitSignals();
+        EndOnQuitSignals();
         TFMMain window(arguments, std::move(earlyOpen));
-        window.show();
-        result = QApplication::exec();
+        // The main loop would forget a quit asked for under a box of the window's making.
+        if (!QuitSignalled()) {
+            window.show();
+            result = QApplication::exec();
+        }
         window.FormDestroy();
     }
     FreeSettingsObjects();

@@ -4,6 +4,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -190,6 +191,46 @@ TEST_F(ProgramTest, CloseAtTheEndOfPlayBackEndsTheProgramWithItsSettingsSaved)
     QSettings stored = Stored();
     EXPECT_EQ(stored.value("PLAYLIST/0").toString(), clip);
     EXPECT_EQ(stored.value("OTHER/Volume").toString(), "64");
+}
+
+TEST_F(ProgramTest, ATerminationUnderAnOpenBoxEndsTheProgramWithItsSettingsSaved)
+{
+    const QString broken = QmMediaFixtures::RandomBytes();
+    if (broken.isEmpty())
+        GTEST_SKIP() << "clip cannot be made here";
+    struct Case {
+        const char* Name;
+        // The settings file as the copy finds it, and its command line.
+        QByteArray Settings;
+        QStringList Arguments;
+    };
+    const Case cases[] = {
+        // A box about the settings, open while the window is still being made.
+        { "settings", "[PLAYER]\nAlwaysOnTop=1\nOpenFilesInFullScreen=a, b\n", {} },
+        // The failed open's box, from the running window.
+        { "open", "[PLAYER]\nAlwaysOnTop=1\nRememberPlayList=1\n", { broken } },
+    };
+    for (const Case& c : cases) {
+        QFile settings(QmTestEnvironment::SettingsFile());
+        QDir().mkpath(QFileInfo(settings).absolutePath());
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(c.Settings);
+        settings.close();
+        QProcess* player = Start(c.Arguments);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsMainWindow(player); }, 15000)) << c.Name;
+        QTest::qWait(500);
+        Quit(player);
+        // A copy left running would take the next case's start over.
+        player->kill();
+        player->waitForFinished(5000);
+        EXPECT_EQ(player->exitCode(), 0) << c.Name;
+        QSettings stored = Stored();
+        // Saved: a section the file lacked is there.
+        EXPECT_EQ(stored.value("OTHER/Volume").toString(), "50") << c.Name;
+        if (!c.Arguments.isEmpty()) {
+            EXPECT_EQ(stored.value("PLAYLIST/0").toString(), broken) << c.Name;
+        }
+    }
 }
 
 } // namespace
