@@ -18,9 +18,9 @@
 #include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
 #include "settings/ShortCutSettings.h"
+#include "shell/QmFileUris.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
@@ -56,7 +56,7 @@ QStringList DroppedFiles(const QMimeData* data)
         return files;
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile())
-            files << QDir::toNativeSeparators(url.toLocalFile());
+            files << LocalFileName(QString::fromLatin1(url.toEncoded()));
     }
     return files;
 }
@@ -118,7 +118,8 @@ void TFMMain::FormCreate()
             QStringLiteral(
                 "Invalid data structure passed while sending command line parameters!")));
     };
-    if (!HandoverServer->Listen(HandoverServerName(windowTitle())))
+    // The title a language file gives the window is not the one a later start looks for.
+    if (!HandoverServer->Listen(HandoverServerName(MainTitle())))
         qCWarning(lcApp) << "cannot receive command lines of later starts";
     Mpris = std::make_unique<TFMMainMpris>(*this);
 
@@ -157,7 +158,7 @@ bool TFMMain::FindRunningInstance(const QStringList& arguments)
     }
     if (PlayerSettingsObj->AllowMultipleInstances)
         return false;
-    QStringList files = arguments;
+    QStringList files = WithoutQtOptions(arguments);
     for (QString& file : files)
         file = CommandLineFileName(file);
     // The running copy answers on the socket named after its title and brings itself to the
@@ -198,11 +199,13 @@ bool TFMMain::WMCopyData(std::uint32_t tag, const QByteArray& block)
     raise();
     activateWindow();
 
-    const std::optional<QStringList> files = ParseHandoverBlock(block);
+    std::optional<QStringList> files = ParseHandoverBlock(block);
     if (tag != HandoverTag || !files)
         throw EQmError(Translate(QStringLiteral("S_ERR_INVALID_DATA_STRUCTURE"),
             QStringLiteral(
                 "Invalid data structure passed while sending command line parameters!")));
+    for (QString& file : *files)
+        file = LocalFileName(file);
     OpenWhenFree(*files);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/QmFileUtils.h"
 
+#include "shell/QmFileUris.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -96,9 +98,10 @@ bool BrowseForFolder(const QString& title, const QString& root, QString& folder)
 
 QString CommandLineFileName(const QString& argument)
 {
-    if (argument.isEmpty() || argument.contains(QStringLiteral("://")))
-        return argument;
-    return QDir::cleanPath(QDir::current().absoluteFilePath(argument));
+    const QString name = LocalFileName(argument);
+    if (name.isEmpty() || name.contains(QStringLiteral("://")))
+        return name;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(name));
 }
 
 namespace {

@@ -30,7 +30,8 @@ bool BrowseForFolder(const QString& title, const QString& root, QString& folder)
 
 // A file name from the command line as the program keeps it: absolute and clean, resolved
 // against the folder the program was started in (a running copy that gets it handed over works
-// in another folder). Texts naming a URI ("scheme://…") and the empty text stay as they are.
+// in another folder). A local file: URI (what a file manager passes) becomes its path; other
+// texts naming a URI ("scheme://…") and the empty text stay as they are.
 QString CommandLineFileName(const QString& argument);
 
 // The VIDEO_TS.IFO of a DVD folder: folder/VIDEO_TS/VIDEO_TS.IFO, or folder/VIDEO_TS.IFO when

@@ -3,21 +3,28 @@
 #include "controls/QmGuard.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QPointer>
-#include <QStandardPaths>
+#include <QSet>
 #include <QTimer>
 #include <QtEndian>
 
 #include <exception>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace {
 
 constexpr int HeaderSize = 8;
 
+// Whether the process at the other end of a connected socket runs as this user: the one who
+// listened (seen from the sending copy) or who connected (seen from the running copy).
 bool PeerIsThisUser(const QLocalSocket* socket)
 {
     ucred credentials {};
@@ -26,7 +33,14 @@ bool PeerIsThisUser(const QLocalSocket* socket)
             &credentials, &size)
         != 0)
         return false;
-    return credentials.uid == getuid();
+    return credentials.uid == geteuid();
+}
+
+bool IsPrivateFolder(const QString& folder)
+{
+    struct stat info { };
+    return QDir::isAbsolutePath(folder) && stat(QFile::encodeName(folder).constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0777) == 0700;
 }
 
 } // namespace
@@ -74,19 +88,65 @@ QString HandoverServerName(const QString& title)
         if (!c.isLetterOrNumber() && c != u'.' && c != u'-')
             c = u'_';
     }
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    // Not Qt's runtime location: without the variable it falls back to a folder under /tmp.
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!IsPrivateFolder(folder))
+        return {};
     return folder + QStringLiteral("/qmplayer-") + name;
+}
+
+QStringList WithoutQtOptions(const QStringList& arguments)
+{
+    // What QGuiApplication, QApplication and the xcb platform take (Qt 6.4), each with one or
+    // two dashes.
+    static const QSet<QString> withValue = { QStringLiteral("platform"),
+        QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("title"), QStringLiteral("qwindowicon"),
+        QStringLiteral("icon"), QStringLiteral("session"), QStringLiteral("display"),
+        QStringLiteral("name"), QStringLiteral("visual"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("qmljsdebugger") };
+    // These also come as -style=fusion.
+    static const QSet<QString> joinedValue = { QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("qmljsdebugger") };
+    static const QSet<QString> flags
+        = { QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("qdevel"),
+              QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("testability") };
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QStringView option(arguments[i]);
+        if (!option.startsWith(u'-')) {
+            kept << arguments[i];
+            continue;
+        }
+        option = option.mid(option.startsWith(u"--") ? 2 : 1);
+        const qsizetype equals = option.indexOf(u'=');
+        const QString key = (equals < 0 ? option : option.left(equals)).toString();
+        if (equals < 0 ? flags.contains(key) : joinedValue.contains(key))
+            continue;
+        if (equals < 0 && withValue.contains(key)) {
+            ++i;
+            continue;
+        }
+        kept << arguments[i];
+    }
+    return kept;
 }
 
 std::optional<bool> SendHandover(
     const QString& serverName, const QStringList& arguments, int timeoutMs)
 {
+    // Qt would look for a relative name in /tmp.
+    if (!QDir::isAbsolutePath(serverName))
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(2000))
         return std::nullopt;
+    if (!PeerIsThisUser(&socket)) {
+        qCWarning(lcApp) << "a process of another user listens on" << serverName;
+        return std::nullopt;
+    }
     socket.write(BuildHandoverMessage(HandoverTag, BuildHandoverBlock(arguments)));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -108,6 +168,8 @@ TQmHandoverServer::~TQmHandoverServer() { Server->close(); }
 
 bool TQmHandoverServer::Listen(const QString& serverName)
 {
+    if (!QDir::isAbsolutePath(serverName))
+        return false;
     // Listening replaces a socket file already there, so ask first whether a copy answers on
     // it; a file nobody answers on was left by a copy that did not end cleanly.
     QLocalSocket probe;

@@ -29,12 +29,19 @@ std::optional<QStringList> ParseHandoverBlock(const QByteArray& block);
 // Tag, size and block as one message.
 QByteArray BuildHandoverMessage(std::uint32_t tag, const QByteArray& block);
 
-// The socket path for a main window title: in the per-user runtime folder, which only the user
-// can enter, so copies of other users and other versions never meet.
+// The socket path for a main window title: in the per-user runtime folder ($XDG_RUNTIME_DIR),
+// which only the user can enter, so copies of other users and other versions never meet. Empty
+// when there is no such folder of this user's with mode 0700: then copies do not meet at all,
+// as a name in a shared folder could be taken by another user.
 QString HandoverServerName(const QString& title);
 
+// The command-line arguments without Qt's own options (-style fusion, -platform xcb, ...): what
+// a QApplication leaves of them. A second start hands over without one.
+QStringList WithoutQtOptions(const QStringList& arguments);
+
 // Sends arguments to the copy listening under serverName and waits for its answer.
-// Nothing when no copy listens there; otherwise whether it answered 1.
+// Nothing when no copy of this user's listens there (a process of another user that does gets
+// nothing); otherwise whether it answered 1.
 std::optional<bool> SendHandover(
     const QString& serverName, const QStringList& arguments, int timeoutMs = 30000);
 

@@ -1,5 +1,7 @@
 #include "shell/QmMpris.h"
 
+#include "shell/QmFileUris.h"
+
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
@@ -69,22 +71,11 @@ QString MprisLocalFile(const QString& uri, QString* error)
             *error = why;
         return QString();
     };
-    QString path;
-    if (uri.startsWith(u'/')) {
-        path = uri;
-    } else {
-        const QUrl url(uri, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().compare(u"file", Qt::CaseInsensitive) != 0)
-            return fail(QStringLiteral("Only file:// URIs and absolute paths can be opened"));
-        if (!url.host().isEmpty() && url.host().compare(u"localhost", Qt::CaseInsensitive) != 0)
-            return fail(QStringLiteral("Only files of this machine can be opened"));
-        if (url.hasQuery() || url.hasFragment())
-            return fail(QStringLiteral("A file URI has no query or fragment"));
-        path = url.path(QUrl::FullyDecoded);
-    }
+    QString path = LocalFileName(uri);
     // A NUL would cut the name short where the file system sees it.
     if (!path.startsWith(u'/') || path.contains(QChar(0)))
-        return fail(QStringLiteral("Not an absolute path"));
+        return fail(QStringLiteral("Only absolute paths and file:// URIs of this machine without "
+                                   "query or fragment can be opened"));
     path = QDir::cleanPath(path);
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("No such file: %1").arg(path));

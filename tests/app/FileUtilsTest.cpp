@@ -41,7 +41,7 @@ TEST(FileVersion, FilesWithoutAVersionGiveZeros)
     }
 }
 
-TEST(FileUtils, CommandLineNamesAreMadeAbsoluteAgainstTheStartFolder)
+TEST(FileUtils, CommandLineNamesAndFileUrisBecomeAbsolutePathsAgainstTheStartFolder)
 {
     QTemporaryDir start;
     const QString previous = QDir::currentPath();
@@ -55,6 +55,10 @@ TEST(FileUtils, CommandLineNamesAreMadeAbsoluteAgainstTheStartFolder)
         { QStringLiteral("./sub/../clip b.avi"), here + QStringLiteral("/clip b.avi") },
         { QStringLiteral("/v/clip.avi"), QStringLiteral("/v/clip.avi") },
         { QStringLiteral("dvd:///media/disc"), QStringLiteral("dvd:///media/disc") },
+        // What a desktop entry's %U gets from a file manager.
+        { QStringLiteral("file:///v/K%C3%B6ln%20b.avi"), QStringLiteral("/v/Köln b.avi") },
+        { QStringLiteral("file://localhost/v/../clip.avi"), QStringLiteral("/clip.avi") },
+        { QStringLiteral("file://server/v/clip.avi"), QStringLiteral("file://server/v/clip.avi") },
         { QString(), QString() },
     };
     for (const auto& c : cases)

@@ -4,6 +4,7 @@
 #include "controls/VolumeBar.h"
 #include "engine/QmBaseMedia.h"
 #include "i18n/QmError.h"
+#include "i18n/QmLanguageFiles.h"
 #include "settings/OtherSettings.h"
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayListSettings.h"
@@ -42,10 +43,14 @@ protected:
     // Drops local files on a widget the way the window system delivers a drop.
     static void Drop(QWidget* target, const QStringList& files)
     {
-        QMimeData data;
         QList<QUrl> urls;
         for (const QString& file : files)
             urls << QUrl::fromLocalFile(file);
+        DropUrls(target, urls);
+    }
+    static void DropUrls(QWidget* target, const QList<QUrl>& urls)
+    {
+        QMimeData data;
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
@@ -113,6 +118,59 @@ TEST_F(MainWindowTest, DropsOnTheVideoReplaceTheListAndDropsOnTheListAppend)
     Drop(Window->LBPlayList->viewport(), { QStringLiteral("/v/3.avi") });
     EXPECT_EQ(Lines(), QStringList({ "/v/2.avi", "/v/1.avi", "/v/3.avi" }));
     EXPECT_EQ(Window->GBPlayList->windowTitle(), QStringLiteral(" PlayList (3 files)"));
+}
+
+TEST_F(MainWindowTest, LocalFileUrisEnterAsPathsThroughHandOversAndDrops)
+{
+    const struct {
+        QString Uri;
+        QString Line;
+    } rows[] = {
+        { QStringLiteral("file:///v/Gr%C3%BC%C3%9Fe%20aus%20K%C3%B6ln.mp4"),
+            QStringLiteral("/v/Grüße aus Köln.mp4") },
+        { QStringLiteral("file://localhost/v/a%20b.avi"), QStringLiteral("/v/a b.avi") },
+        { QStringLiteral("file://server/v/c.avi"), QStringLiteral("file://server/v/c.avi") },
+    };
+    QmMessageBoxCatcher boxes;
+    QList<QUrl> urls;
+    QStringList lines;
+    for (const auto& row : rows) {
+        urls << QUrl(row.Uri);
+        lines << row.Line;
+    }
+    DropUrls(Window->LBPlayList->viewport(), urls);
+    EXPECT_EQ(Lines(), lines);
+    for (const auto& row : rows) {
+        Window->WMCopyData(HandoverTag, BuildHandoverBlock({ row.Uri }));
+        EXPECT_EQ(Lines(), QStringList { row.Line }) << "handed over " << row.Uri.toStdString();
+        DropUrls(Window->PnlVideo, { QUrl(row.Uri) });
+        EXPECT_EQ(Lines(), QStringList { row.Line }) << "dropped " << row.Uri.toStdString();
+    }
+}
+
+TEST(MainWindowTitle, ATranslatedTitleKeepsTheNameLaterStartsLookFor)
+{
+    const QString folder = UserLanguageFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile language(folder + QStringLiteral("/Title.lng"));
+        ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+        language.write("[TFMMain]\r\nCaption=Abspieler\r\n");
+    }
+    QSettings(QmTestEnvironment::SettingsFile(), QSettings::IniFormat)
+        .setValue("OTHER/LangFile", "Title.lng");
+    CreateSettingsObjects();
+    {
+        TFMMain window({});
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Abspieler"));
+        auto sent = std::async(std::launch::async,
+            [] { return SendHandover(HandoverServerName(TFMMain::MainTitle()), {}); });
+        while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(sent.get(), std::optional<bool>(true));
+        window.FormDestroy();
+    }
+    FreeSettingsObjects();
 }
 
 TEST_F(MainWindowTest, ShutdownWithADuplicateLineKeepsTheWholeListSilently)

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -157,6 +159,37 @@ TEST_F(ProgramTest, ARelativeNameIsHandedOverAsTheSecondStartMeantIt)
     ASSERT_TRUE(second->waitForFinished(15000));
     Quit(first);
     EXPECT_EQ(Stored().value("PLAYLIST/0").toString(), info.absoluteFilePath());
+}
+
+TEST_F(ProgramTest, AFileManagersUrisOpenAsPathsAndQtsOptionsAreNoFiles)
+{
+    const QString tone = QmMediaFixtures::AudioTone();
+    if (tone.isEmpty())
+        GTEST_SKIP() << "clip cannot be made here";
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("Grüße aus Köln.wav"));
+    const QString second = folder.filePath(QStringLiteral("Zweite Datei.wav"));
+    ASSERT_TRUE(QFile::copy(tone, first) && QFile::copy(tone, second));
+    const auto uri = [](const QString& file) {
+        return QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded());
+    };
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/RememberPlayList", "1");
+    }
+
+    // As a desktop entry's %U starts the program.
+    QProcess* running = StartFirst({ uri(first) });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsMainWindow(running); }, 15000));
+    Quit(running);
+    EXPECT_EQ(Stored().value("PLAYLIST/0").toString(), first);
+
+    running = StartFirst();
+    QProcess* later = Start({ uri(second), QStringLiteral("-style"), QStringLiteral("fusion") });
+    ASSERT_TRUE(later->waitForFinished(15000));
+    Quit(running);
+    EXPECT_EQ(Stored().value("PLAYLIST/0").toString(), second);
+    EXPECT_FALSE(Stored().contains("PLAYLIST/1"));
 }
 
 TEST_F(ProgramTest, WithMultipleInstancesAllowedEachCopyRunsOnItsOwn)
