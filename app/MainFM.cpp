@@ -2,6 +2,7 @@
 
 #include "app/MainFMMpris.h"
 #include "app/QmDialogOwner.h"
+#include "app/QmEarlyExit.h"
 #include "app/QmFileUtils.h"
 #include "app/QmHandover.h"
 #include "controls/QmGuard.h"
@@ -31,6 +32,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSessionManager>
 #include <QTimer>
 #include <QUrl>
 
@@ -87,7 +89,11 @@ TFMMain::TFMMain(
     FormCreate();
 }
 
-TFMMain::~TFMMain() = default;
+TFMMain::~TFMMain()
+{
+    if (!FDestroyed)
+        SetEarlyExitSave(nullptr);
+}
 
 void TFMMain::FormCreate()
 {
@@ -139,6 +145,18 @@ void TFMMain::FormCreate()
     LBPlayList->setAcceptDrops(true);
 
     ResetDisplay(true);
+    SaveOnEarlyExits();
+}
+
+void TFMMain::SaveOnEarlyExits()
+{
+    // No box: there may be no display left to show it on.
+    SetEarlyExitSave([this] {
+        SaveState(
+            [](const QString& error) { qCWarning(lcApp) << "cannot save at exit:" << error; });
+    });
+    // The session manager asks before a logout, which may end the program without a word.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveState(QmShowError); });
 }
 
 QString TFMMain::MainTitle()
@@ -350,6 +368,25 @@ bool TFMMain::InPlayerCall() const { return FPlayerCalls > 0 || AnyGraphPrerolli
 
 bool TFMMain::PlayerBusy() const { return InPlayerCall() || QApplication::activeModalWidget(); }
 
+void TFMMain::SaveState(const std::function<void(const QString&)>& report)
+{
+    const auto guarded = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const EQmAbort&) {
+        } catch (const EQmError& e) {
+            report(e.Message);
+        } catch (const std::exception& e) {
+            report(QString::fromUtf8(e.what()));
+        }
+    };
+    guarded([this] { StorePlayListPanel(); });
+    if (!PlayerSettingsObj->RememberPlayList)
+        PlayListStore->Clear();
+    OtherSettingsObj->Volume = static_cast<int>(VolumeBar->Position());
+    guarded([] { SaveAllSettings(); });
+}
+
 void TFMMain::FormDestroy()
 {
     if (FDestroyed)
@@ -357,11 +394,8 @@ void TFMMain::FormDestroy()
     FDestroyed = true;
     Mpris.reset();
     ClosePlayer(true);
-    QmGuard([this] { StorePlayListPanel(); });
-    if (!PlayerSettingsObj->RememberPlayList)
-        PlayListStore->Clear();
-    OtherSettingsObj->Volume = static_cast<int>(VolumeBar->Position());
-    QmGuard([] { SaveAllSettings(); });
+    SaveState(QmShowError);
+    SetEarlyExitSave(nullptr);
     delete OSD;
     OSD = nullptr;
     delete LanguageManager;

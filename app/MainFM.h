@@ -75,6 +75,9 @@ public:
 
     // Shutdown: closes the player, stores the play-list, the volume and all settings.
     void FormDestroy();
+    // Stores the play-list, the volume and all settings, as the shutdown does, with the player
+    // left as it is; report gets the text of each step that fails.
+    void SaveState(const std::function<void(const QString&)>& report);
 
     void OpenSingleFile(const QString& fileName);
     // The play-list lines a name given on the command line, dropped or handed over stands for:
@@ -327,6 +330,10 @@ private:
     void PostDeferredWork();
     void RunDeferredWork();
     void OpenHandedOverFiles(const QStringList& files);
+
+    // Saves the state also when the process ends without FormDestroy (an exit while this
+    // window lives, a session's logout).
+    void SaveOnEarlyExits();
 
     std::vector<std::unique_ptr<TQmCustomPlayer>> RetiredPlayers;
     int FPlayerCalls = 0;

@@ -65,6 +65,8 @@ void TFMMain::acOptionsExecute()
     SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
     VolumeBar->SetIncStep(PlayBackSettingsObj->AudioIncStep);
     ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+    // Kept at once: a lost display connection ends the program without a word.
+    SaveState(QmShowError);
 }
 
 void TFMMain::ColorControlsChanged(

@@ -2,6 +2,7 @@
 // key shared by two commands), a language chosen there in effect at the next start, and the
 // file properties dialog surviving the player it was opened for.
 #include "controls/QmGuard.h"
+#include "controls/VolumeBar.h"
 #include "dialogs/FilePropertiesFM.h"
 #include "dialogs/OptionsFM.h"
 #include "dialogs/QmHotKeyEdit.h"
@@ -11,6 +12,7 @@
 #include "i18n/LngMgr.h"
 #include "settings/OtherSettings.h"
 #include "settings/PlayBackSettings.h"
+#include "settings/PlayListSettings.h"
 #include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
 #include "tests/app/WindowFixture.h"
@@ -19,11 +21,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +110,22 @@ TEST_F(DialogsWindowTest, CancelChangesNothing)
         dialog.BtnCancel->click();
     });
     EXPECT_EQ(Window->acShowStatusPanel->shortcuts(), before);
+}
+
+TEST_F(DialogsWindowTest, OkStoresTheOptionsThePlayListAndTheVolumeAtOnce)
+{
+    // Nothing else may save them: a lost display connection ends the program on the spot.
+    PlayerSettingsObj->RememberPlayList = true;
+    Window->LBPlayList->addItem(QStringLiteral("/media/one.avi"));
+    Window->VolumeBar->SetPosition(64);
+    Options([](TFMOptions& dialog) {
+        dialog.ChBAlwaysOnTop->setChecked(true);
+        dialog.BtnOK->click();
+    });
+    QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("PLAYER/AlwaysOnTop").toString(), "1");
+    EXPECT_EQ(stored.value("OTHER/Volume").toString(), "64");
+    EXPECT_EQ(stored.value("PLAYLIST/0").toString(), "/media/one.avi");
 }
 
 TEST_F(DialogsWindowTest, ThePropertiesDialogKeepsItsFiltersWhenTheItemIsReplacedUnderIt)

@@ -33,11 +33,13 @@ protected:
         }
     }
 
-    QProcess* Start(const QStringList& arguments, const QString& folder = QString())
+    QProcess* Start(const QStringList& arguments, const QString& folder = QString(),
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         auto* process = new QProcess;
         Started << process;
         process->setWorkingDirectory(folder);
+        process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QmTestEnvironment::ProgramDir() + QStringLiteral("/QmPlayer"), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
@@ -264,6 +266,42 @@ TEST_F(ProgramTest, ATerminationUnderAnOpenBoxEndsTheProgramWithItsSettingsSaved
             EXPECT_EQ(stored.value("PLAYLIST/0").toString(), broken) << c.Name;
         }
     }
+}
+
+TEST_F(ProgramTest, WhenTheXServerGoesTheProgramEndsWithItsStateSaved)
+{
+    const QString clip = QmMediaFixtures::VideoWithAudio();
+    if (clip.isEmpty())
+        GTEST_SKIP() << "clip cannot be made here";
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/RememberPlayList", "1");
+    }
+    // An X server of the test's own, as the other tests share theirs.
+    int display = 150;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))
+        || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+        { QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }, 10000));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    QProcess* player = Start({ clip }, QString(), environment);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(HandoverServerName(Title)); }, 15000));
+    // Playing, its picture on that server.
+    QTest::qWait(2000);
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(5000));
+    ASSERT_TRUE(player->waitForFinished(15000));
+    QSettings stored = Stored();
+    EXPECT_EQ(stored.value("PLAYLIST/0").toString(), clip);
+    EXPECT_EQ(stored.value("PLAYBACK/VideoIncStep").toString(), "30");
 }
 
 } // namespace
