@@ -1,6 +1,7 @@
 #include "app/MainFM.h"
 
 #include "app/MainFMMpris.h"
+#include "app/QmBlockedClose.h"
 #include "app/QmDialogOwner.h"
 #include "app/QmEarlyExit.h"
 #include "app/QmFileUtils.h"
@@ -86,6 +87,10 @@ TFMMain::TFMMain(
     ConnectDialogCommands();
     ConnectTrackCommands();
     KeepDialogsAbove(this);
+    WatchBlockedClose(this, [this] {
+        FCloseWanted = true;
+        PostDeferredWork();
+    });
     FormCreate();
 }
 

@@ -328,6 +328,8 @@ private:
     };
     // Frees retired players and opens waiting hand-overs once nothing is in their way.
     void PostDeferredWork();
+    // Work is waiting for no box or dialog to be open (and for no player call).
+    bool WaitingForTheBox() const;
     void RunDeferredWork();
     void OpenHandedOverFiles(const QStringList& files);
 
@@ -339,6 +341,8 @@ private:
     int FPlayerCalls = 0;
     bool FDeferredWorkPosted = false;
     QStringList PendingHandovers;
+    // The window manager asked to close the window while a box blocked it.
+    bool FCloseWanted = false;
     // While the play-list advances on its own: open errors go to AdvanceErrors, not to a box.
     bool FAdvancing = false;
     QPointer<QMessageBox> AdvanceErrors;

@@ -154,10 +154,14 @@ TFMMain::TPlayerCall::~TPlayerCall()
         Window.PostDeferredWork();
 }
 
+bool TFMMain::WaitingForTheBox() const
+{
+    return !PendingHandovers.isEmpty() || PendingCodecResult || FCloseWanted;
+}
+
 void TFMMain::PostDeferredWork()
 {
-    if (FDeferredWorkPosted
-        || (RetiredPlayers.empty() && PendingHandovers.isEmpty() && !PendingCodecResult))
+    if (FDeferredWorkPosted || (RetiredPlayers.empty() && !WaitingForTheBox()))
         return;
     FDeferredWorkPosted = true;
     QTimer::singleShot(0, this, [this] { RunDeferredWork(); });
@@ -176,10 +180,14 @@ void TFMMain::RunDeferredWork()
         return;
     }
     RetiredPlayers.clear();
-    // Hand-overs and the codec installer's result that came while a box or dialog was open
-    // wait until it has closed; the event loop asks again each time it goes idle.
+    // Hand-overs, the codec installer's result and a close that came while a box or dialog was
+    // open wait until it has closed; the event loop asks again each time it goes idle.
     if (QApplication::activeModalWidget() || FDestroyed)
         return;
+    if (std::exchange(FCloseWanted, false)) {
+        close();
+        return;
+    }
     if (PendingCodecResult)
         CodecInstallFinished(*std::exchange(PendingCodecResult, std::nullopt));
     if (PendingHandovers.isEmpty())
@@ -623,8 +631,7 @@ void TFMMain::ConnectPlaybackCommands()
             // A graph's wait may have been the only call in the way.
             if (!InPlayerCall()
                 && (!RetiredPlayers.empty()
-                    || ((!PendingHandovers.isEmpty() || PendingCodecResult)
-                        && !QApplication::activeModalWidget())))
+                    || (WaitingForTheBox() && !QApplication::activeModalWidget())))
                 PostDeferredWork();
         });
 }

@@ -25,16 +25,21 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -270,6 +275,59 @@ TEST_F(MainWindowTest, AHandOverUnderAnErrorBoxWaitsUntilTheBoxIsClosed)
     // After the box, the handed-over file replaces the list and plays.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Lines() == QStringList { good }; }, 5000));
     EXPECT_TRUE(WaitForState(psPlaying));
+}
+
+TEST_F(MainWindowTest, ACloseAskedForDuringAFailingOpenClosesTheWindowAfterItsBox)
+{
+    const QString broken = QmMediaFixtures::RandomBytes();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (broken.isEmpty() || !x11)
+        GTEST_SKIP() << "clip cannot be made here";
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [&](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection,
+                xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    // The window manager's close request, as a click on the frame's close button sends it,
+    // while the file is being opened: Qt holds it until the open is over, when the open's
+    // error box is up.
+    xcb_client_message_event_t close {};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = static_cast<xcb_window_t>(Window->winId());
+    close.type = atom("WM_PROTOCOLS");
+    close.data.data32[0] = atom("WM_DELETE_WINDOW");
+    bool sent = false;
+    QStringList boxes;
+    QPointer<QMessageBox> answered;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!sent && AnyGraphPrerolling()) {
+            sent = true;
+            xcb_send_event(connection, 0, close.window, XCB_EVENT_MASK_NO_EVENT,
+                reinterpret_cast<const char*>(&close));
+            xcb_flush(connection);
+        }
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box != answered) {
+            answered = box;
+            boxes << box->text();
+            // Answered a moment later, after what waited has come in.
+            QTimer::singleShot(300, box, [box] { box->done(QMessageBox::Ok); });
+        }
+    });
+    poll.start();
+    QmGuard([&] { Window->WMDropFiles({ broken }); });
+    poll.stop();
+    ASSERT_TRUE(sent);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Failed to render Graph!")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 5000));
 }
 
 TEST_F(MainWindowTest, FoldersOfADiscAndPlayListFilesOpenAsWhatTheyHold)
