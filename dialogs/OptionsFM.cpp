@@ -678,20 +678,17 @@ void TFMOptions::TVGraphListDelete()
     QTreeWidgetItem* node = TVGraphList->currentItem();
     if (!node)
         return;
+    // Each node deletes the object it is linked to: names need not be unique in a stored list.
     TUserGraph* graph = GraphOfNode(node);
     if (QTreeWidgetItem* top = node->parent()) {
-        const auto* filter
-            = reinterpret_cast<const TQmGraphFilter*>(node->data(0, LinkRole).value<quintptr>());
-        for (int i = 0; i < graph->Filters.Count(); ++i) {
-            if (graph->Filters.Items(i) == filter) {
-                graph->Filters.Delete(i);
-                break;
-            }
-        }
+        const int index = graph->Filters.IndexOf(
+            reinterpret_cast<const TQmGraphFilter*>(node->data(0, LinkRole).value<quintptr>()));
         delete top->takeChild(top->indexOfChild(node));
+        if (index >= 0)
+            graph->Filters.Delete(index);
         return;
     }
-    const int index = WorkGraphs.IndexOfName(graph->Name);
+    const int index = WorkGraphs.IndexOf(graph);
     delete TVGraphList->takeTopLevelItem(TVGraphList->indexOfTopLevelItem(node));
     if (index >= 0)
         WorkGraphs.Delete(index);

@@ -186,6 +186,25 @@ TEST_F(OptionsTest, GraphsAreEditedOnACopyThatCancelLeavesBehind)
     EXPECT_FALSE(Player.AlwaysOnTop);
 }
 
+TEST_F(OptionsTest, DeletingAGraphNodeDeletesItsOwnGraphWhateverItsName)
+{
+    // Two graphs of one name, as a hand-edited store can hold them.
+    AddGraph(Filters.UserGraphs, "Sub", "ogm", {});
+    Open();
+    ASSERT_EQ(Dialog->TVGraphList->topLevelItemCount(), 3);
+    Dialog->TVGraphList->setCurrentItem(GraphNode(2));
+    QTest::keyClick(Dialog->TVGraphList, Qt::Key_Delete);
+    ASSERT_EQ(Dialog->WorkGraphs.Count(), 2);
+    EXPECT_EQ(Dialog->WorkGraphs.Items(0)->Ext, QStringLiteral("avi"));
+    EXPECT_EQ(Dialog->WorkGraphs.Items(1)->Ext, QStringLiteral("mkv"));
+
+    // The first "Sub" still stands behind its node.
+    SelectCatalogue(QStringLiteral("Video balance"));
+    Dialog->TVGraphListDragDrop(GraphNode(0));
+    EXPECT_EQ(FilterNames(Dialog->WorkGraphs.Items(0)),
+        (QStringList { "videobalance", "Video balance" }));
+}
+
 TEST_F(OptionsTest, AddingAGraphChecksNameAndExtension)
 {
     Open();
