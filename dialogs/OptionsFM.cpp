@@ -204,7 +204,6 @@ void TFMOptions::BuildPages()
     splitter->setSizes({ treeWidth, treeWidth * 4 });
 
     BtnOK = Named(new QPushButton(QStringLiteral("OK")), "BtnOK");
-    BtnOK->setDefault(true);
     BtnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "BtnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -214,6 +213,10 @@ void TFMOptions::BuildPages()
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
+    // Only Ctrl+Enter stands for OK: a plain Enter, typed to end a field, would store every
+    // page and rewrite the file associations. A dialog's push buttons take Enter by default.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     connect(BtnOK, &QPushButton::clicked, this, QmGuarded([this] { BtnOKClick(); }));
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     for (const QKeySequence& keys : { QKeySequence(Qt::ControlModifier | Qt::Key_Return),

@@ -167,6 +167,29 @@ TEST_F(OptionsTest, LoadShowsAndOkStoresByTheRules)
     EXPECT_EQ(Player.DisplayFileName, 0);
 }
 
+TEST_F(OptionsTest, APlainEnterStoresNothingAndLeavesTheDialogOpen)
+{
+    Player.AlwaysOnTop = false;
+    Open();
+    Dialog->ChBAlwaysOnTop->click();
+    Dialog->SEAudioIncStep->setValue(9);
+    // Each control on its page, the page shown so the control can take the focus.
+    const std::pair<int, QWidget*> controls[] = { { 0, Dialog->ChBAlwaysOnTop },
+        { 1, Dialog->SEAudioIncStep }, { 2, Dialog->LVShortCuts }, { 3, Dialog->EGraphName },
+        { 3, Dialog->BtnAdd }, { 5, Dialog->LVFileAssociations }, { 5, Dialog->BtnCancel } };
+    for (const auto& [page, control] : controls) {
+        Dialog->TVPages->setCurrentItem(Dialog->TVPages->topLevelItem(page));
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus()) << control->objectName().toStdString();
+        QTest::keyClick(control, Qt::Key_Return);
+        QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(Dialog->isVisible()) << control->objectName().toStdString();
+        EXPECT_EQ(Dialog->result(), 0) << control->objectName().toStdString();
+    }
+    EXPECT_FALSE(Player.AlwaysOnTop);
+    EXPECT_EQ(PlayBack.AudioIncStep, 5);
+}
+
 TEST_F(OptionsTest, GraphsAreEditedOnACopyThatCancelLeavesBehind)
 {
     Player.AlwaysOnTop = false;
