@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace QmTestEnvironment {
 
@@ -14,6 +15,25 @@ void Prepare(const QString& root)
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toLocal8Bit());
+
+    // The system's folders hold what other programs installed: their desktop entries and
+    // mimeapps.list make them the default for video types. Of the data folders the tests see
+    // the shared MIME database alone, and no configuration folder at all.
+    const QString dataDirs = root + QStringLiteral("/system-data");
+    const QString configDirs = root + QStringLiteral("/system-config");
+    QDir().mkpath(dataDirs);
+    QDir().mkpath(configDirs);
+    QString systemData = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
+    if (systemData.isEmpty())
+        systemData = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : systemData.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QFile::exists(dir + QStringLiteral("/mime/mime.cache"))) {
+            QFile::link(dir + QStringLiteral("/mime"), dataDirs + QStringLiteral("/mime"));
+            break;
+        }
+    }
+    qputenv("XDG_DATA_DIRS", dataDirs.toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", configDirs.toLocal8Bit());
 }
 
 QString DataDir()
