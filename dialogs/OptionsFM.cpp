@@ -538,8 +538,36 @@ void TFMOptions::BuildAssociations()
         const int equals = int(entry.indexOf(QLatin1Char('=')));
         const QString value = entry.mid(equals + 1);
         auto* row = new QTreeWidgetItem(LVFileAssociations, { entry.left(equals), value.mid(2) });
-        row->setCheckState(0, value.startsWith(QLatin1Char('1')) ? Qt::Checked : Qt::Unchecked);
+        const Qt::CheckState shown
+            = value.startsWith(QLatin1Char('1')) ? Qt::Checked : Qt::Unchecked;
+        row->setCheckState(0, shown);
+        row->setData(0, LinkRole, int(shown));
+        row->setToolTip(0, entry.left(equals));
     }
+}
+
+void TFMOptions::ApplyAssociations()
+{
+    // Only the rows the user changed: an untouched row leaves the user's choices for its type
+    // as they are.
+    std::unique_ptr<TQmAssociationChanges> changes;
+    const QString program = QCoreApplication::applicationFilePath();
+    for (int i = 0; i < LVFileAssociations->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = LVFileAssociations->topLevelItem(i);
+        const Qt::CheckState state = row->checkState(0);
+        if (state == Qt::CheckState(row->data(0, LinkRole).toInt()))
+            continue;
+        if (!changes)
+            changes = std::make_unique<TQmAssociationChanges>();
+        // A row stands for one MIME type; any of its extensions names it.
+        const QString ext = row->text(0).section(QLatin1Char(' '), 0, 0);
+        if (state == Qt::Checked)
+            changes->AssociateExtension(ProgID, AppName, program, ext);
+        else
+            changes->UnassociateExtension(ProgID, ext);
+    }
+    if (changes)
+        changes->Commit();
 }
 
 void TFMOptions::LVShortCutsSelectItem()
@@ -776,6 +804,9 @@ bool TFMOptions::eventFilter(QObject* watched, QEvent* event)
 
 void TFMOptions::BtnOKClick()
 {
+    // The associations first: they are the one part that can fail, and a failure leaves the
+    // settings and the associations as they were, behind the dialog that stays open.
+    ApplyAssociations();
     if (PlayerSettingsObj) {
         PlayerSettingsObj->AllowMultipleInstances = ChBAllowMultipleInstances->isChecked();
         PlayerSettingsObj->OpenFilesInFullScreen = ChBOpenFilesInFullScreen->isChecked();
@@ -814,14 +845,6 @@ void TFMOptions::BtnOKClick()
         const int item = RGLanguages->ItemIndex();
         OtherSettingsObj->LangFile
             = LangFileOf(item, item > 0 ? RGLanguages->Items().at(item) : QString());
-    }
-    const QString program = QCoreApplication::applicationFilePath();
-    for (int i = 0; i < LVFileAssociations->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = LVFileAssociations->topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked)
-            AssociateExtension(ProgID, AppName, program, row->text(0));
-        else
-            UnassociateExtension(ProgID, AppName, row->text(0));
     }
     accept();
 }

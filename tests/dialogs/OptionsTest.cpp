@@ -190,6 +190,41 @@ TEST_F(OptionsTest, APlainEnterStoresNothingAndLeavesTheDialogOpen)
     EXPECT_EQ(PlayBack.AudioIncStep, 5);
 }
 
+TEST_F(OptionsTest, OkStoresAllOrNothingWhenAnAssociationFails)
+{
+    Player.AlwaysOnTop = false;
+    // The program's own configuration folder is a file: the lines the player keeps of a type
+    // cannot be written.
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    ASSERT_TRUE(QDir(config + QStringLiteral("/Tarnwick")).removeRecursively());
+    QFile blocker(config + QStringLiteral("/Tarnwick"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Open();
+    QTreeWidgetItem* avi = nullptr;
+    for (int i = 0; i < Dialog->LVFileAssociations->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = Dialog->LVFileAssociations->topLevelItem(i);
+        if (row->text(0).split(QLatin1Char(' ')).contains(QStringLiteral("avi")))
+            avi = row;
+    }
+    ASSERT_TRUE(avi);
+    ASSERT_EQ(avi->checkState(0), Qt::Unchecked);
+    avi->setCheckState(0, Qt::Checked);
+    Dialog->ChBAlwaysOnTop->click();
+
+    QmMessageBoxCatcher boxes;
+    Dialog->BtnOK->click();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("Tarnwick")))
+        << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_FALSE(Player.AlwaysOnTop);
+    Dialog->BtnCancel->click();
+    EXPECT_FALSE(Player.AlwaysOnTop);
+    EXPECT_FALSE(QFile::exists(config + QStringLiteral("/mimeapps.list")));
+}
+
 TEST_F(OptionsTest, GraphsAreEditedOnACopyThatCancelLeavesBehind)
 {
     Player.AlwaysOnTop = false;
