@@ -564,7 +564,7 @@ void TFMOptions::ApplyAssociations()
         if (state == Qt::Checked)
             changes->AssociateExtension(ProgID, AppName, program, ext);
         else
-            changes->UnassociateExtension(ProgID, ext);
+            changes->UnassociateExtension(ProgID, AppName, ext);
     }
     if (changes)
         changes->Commit();

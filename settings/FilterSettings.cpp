@@ -42,7 +42,7 @@ void TFilterSettings::UniqueName(TUserGraph& graph) const
         return;
     const QString name = graph.Name;
     for (int n = 2;; ++n) {
-        graph.Name = QStringLiteral("%1 (%2)").arg(name).arg(n);
+        graph.Name = name + QStringLiteral(" (%1)").arg(n);
         if (UserGraphs.IndexOfName(graph.Name) < 0)
             return;
     }

@@ -67,6 +67,21 @@ struct TKeyFile {
         }
     }
 
+    // The file read when it can be; empty (and never written) otherwise.
+    static TKeyFile IfReadable(const QString& path)
+    {
+        try {
+            return TKeyFile(path);
+        } catch (const EQmError& e) {
+            qCWarning(lcShell) << e.Message;
+            TKeyFile empty(QString {});
+            empty.Path = path;
+            empty.Existed = true;
+            empty.Unreadable = true;
+            return empty;
+        }
+    }
+
     void Write(const QByteArray& bytes) const
     {
         QDir().mkpath(QFileInfo(Path).absolutePath());
@@ -123,6 +138,8 @@ struct TKeyFile {
     TKeyFilePtr Keys;
     QByteArray Bytes;
     bool Existed = false;
+    bool Unreadable = false;
+    bool Changed = false;
 };
 
 // Each video MIME type with the extensions the database gives to it, in alphabetical order: an
@@ -212,11 +229,52 @@ QString OneLine(QString text)
 struct TQmAssociationChanges::TFiles {
     TKeyFile MimeApps { MimeAppsFile() };
     TKeyFile Backups { AssociationBackupFile() };
+    // Earlier versions kept, per extension, only the default the type had before.
+    TKeyFile Legacy = TKeyFile::IfReadable(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Tarnwick/QmPlayer-associations.conf"));
 
     // The user's own default for the type: the first entry of its line.
     QString UserDefault(const QByteArray& type) const
     {
         return MimeApps.List(DefaultGroup, type).value(0);
+    }
+
+    // Gives a type back by what an earlier version kept of it: the default before (none when
+    // empty), and the player no longer among the type's added applications.
+    void UnassociateLegacy(const QString& mimeType, const QString& ours, const QString& appName)
+    {
+        const QByteArray key = (appName + QStringLiteral(".Back")).toUtf8();
+        const QByteArray type = mimeType.toUtf8();
+        bool kept = false;
+        QString previous;
+        for (const QString& ext : QMimeDatabase().mimeTypeForName(mimeType).suffixes()) {
+            const QByteArray group = ext.toUtf8();
+            if (!g_key_file_has_key(Legacy.Keys.get(), group.constData(), key.constData(), nullptr))
+                continue;
+            if (!kept) {
+                char* value = g_key_file_get_string(
+                    Legacy.Keys.get(), group.constData(), key.constData(), nullptr);
+                previous = QString::fromUtf8(value).trimmed();
+                g_free(value);
+            }
+            kept = true;
+            g_key_file_remove_key(Legacy.Keys.get(), group.constData(), key.constData(), nullptr);
+        }
+        if (!kept)
+            return;
+        if (UserDefault(type) == ours) {
+            if (previous.isEmpty())
+                g_key_file_remove_key(MimeApps.Keys.get(), DefaultGroup, type.constData(), nullptr);
+            else
+                g_key_file_set_string(MimeApps.Keys.get(), DefaultGroup, type.constData(),
+                    previous.toUtf8().constData());
+            QStringList added = MimeApps.List(AddedGroup, type);
+            added.removeAll(ours);
+            MimeApps.SetList(AddedGroup, type, added);
+            MimeApps.Changed = true;
+        }
+        Legacy.Changed = true;
     }
 };
 
@@ -291,18 +349,25 @@ void TQmAssociationChanges::AssociateExtension(
     QStringList removed = Files->MimeApps.List(RemovedGroup, type);
     if (removed.removeAll(ours) > 0)
         Files->MimeApps.SetList(RemovedGroup, type, removed);
-    Changed = true;
+    Files->Backups.Changed = true;
+    Files->MimeApps.Changed = true;
 }
 
-void TQmAssociationChanges::UnassociateExtension(const QString& fileType, const QString& ext)
+void TQmAssociationChanges::UnassociateExtension(
+    const QString& fileType, const QString& appName, const QString& ext)
 {
     const QString mimeType = MimeTypeOf(ext);
+    if (mimeType.isEmpty())
+        return;
     const QByteArray type = mimeType.toUtf8();
     GKeyFile* mimeApps = Files->MimeApps.Keys.get();
     GKeyFile* backups = Files->Backups.Keys.get();
-    if (mimeType.isEmpty() || !g_key_file_has_group(backups, type.constData()))
+    if (!g_key_file_has_group(backups, type.constData())) {
+        Files->UnassociateLegacy(mimeType, DesktopIdOf(fileType), appName);
         return;
+    }
     if (Files->UserDefault(type) == DesktopIdOf(fileType)) {
+        Files->MimeApps.Changed = true;
         for (const char* group : MimeAppsGroups) {
             if (char* line = g_key_file_get_value(backups, type.constData(), group, nullptr)) {
                 g_key_file_set_value(mimeApps, group, type.constData(), line);
@@ -313,25 +378,34 @@ void TQmAssociationChanges::UnassociateExtension(const QString& fileType, const 
         }
     }
     g_key_file_remove_group(backups, type.constData(), nullptr);
-    Changed = true;
+    Files->Backups.Changed = true;
 }
 
 void TQmAssociationChanges::Commit()
 {
-    if (!Changed)
-        return;
-    Files->Backups.Write();
+    // The kept lines before the lines they were taken from: a failure then leaves nothing the
+    // player could not give back.
+    TKeyFile* const order[] = { &Files->Backups, &Files->Legacy, &Files->MimeApps };
+    std::vector<TKeyFile*> written;
     try {
-        Files->MimeApps.Write();
+        for (TKeyFile* file : order) {
+            if (!file->Changed || file->Unreadable)
+                continue;
+            file->Write();
+            written.push_back(file);
+        }
     } catch (const EQmError&) {
-        try {
-            Files->Backups.Restore();
-        } catch (const EQmError& e) {
-            qCWarning(lcShell) << e.Message;
+        for (auto file = written.rbegin(); file != written.rend(); ++file) {
+            try {
+                (*file)->Restore();
+            } catch (const EQmError& e) {
+                qCWarning(lcShell) << e.Message;
+            }
         }
         throw;
     }
-    Changed = false;
+    for (TKeyFile* file : order)
+        file->Changed = false;
 }
 
 void RegisterProgID(const QString& fileType, const QString& appName, const QString& programPath)

@@ -45,8 +45,9 @@ public:
         const QString& programPath, const QString& ext);
     // Gives the extension's MIME type back: its kept lines replace its current ones, as long as
     // the player is still its default (a default the user chose since is left alone); the kept
-    // lines are dropped. A type without kept lines is left as it is.
-    void UnassociateExtension(const QString& fileType, const QString& ext);
+    // lines are dropped. A type an earlier version took gets the default it kept (the value
+    // appName + ".Back" of the extension). A type without kept lines is left as it is.
+    void UnassociateExtension(const QString& fileType, const QString& appName, const QString& ext);
     // Writes the kept lines, then mimeapps.list; when the second cannot be written, the first is
     // put back. EQmError when anything fails. Nothing is written without a change.
     void Commit();
@@ -54,7 +55,6 @@ public:
 private:
     struct TFiles;
     std::unique_ptr<TFiles> Files;
-    bool Changed = false;
 };
 
 // Writes the player's desktop entry into the user's applications folder (created when missing)

@@ -102,7 +102,7 @@ void Associate(const QString& ext, const QString& program)
 void Unassociate(const QString& ext)
 {
     TQmAssociationChanges changes;
-    changes.UnassociateExtension(FileType, ext);
+    changes.UnassociateExtension(FileType, AppName, ext);
     changes.Commit();
 }
 
@@ -233,6 +233,28 @@ TEST_F(FileAssociationsTest, ADefaultTheUserChoseSinceBindingStays)
     EXPECT_EQ(Line("Default Applications", "video/x-msvideo"), "otherplayer.desktop;");
 }
 
+TEST_F(FileAssociationsTest, ATypeAnEarlierVersionTookGetsItsDefaultBack)
+{
+    // Earlier versions kept the default before, per extension, in a file of their own.
+    const QString legacy = AssociationBackupFile().section(QLatin1Char('/'), 0, -2)
+        + QStringLiteral("/QmPlayer-associations.conf");
+    Write(legacy,
+        "[avi]\nQmPlayer.Back=otherplayer.desktop\n[divx]\nQmPlayer.Back=otherplayer.desktop\n"
+        "[mkv]\nQmPlayer.Back=\n");
+    Write(MimeAppsFile(),
+        "[Default Applications]\nvideo/x-msvideo=qmplayer.desktop\n"
+        "video/x-matroska=qmplayer.desktop\n"
+        "[Added Associations]\nvideo/x-msvideo=qmplayer.desktop;\n"
+        "video/x-matroska=b.desktop;qmplayer.desktop;\n");
+    Unassociate(QStringLiteral("avi"));
+    Unassociate(QStringLiteral("mkv"));
+    EXPECT_EQ(Line("Default Applications", "video/x-msvideo"), "otherplayer.desktop");
+    EXPECT_EQ(Line("Added Associations", "video/x-msvideo"), "-");
+    EXPECT_EQ(Line("Default Applications", "video/x-matroska"), "-");
+    EXPECT_EQ(Line("Added Associations", "video/x-matroska"), "b.desktop;");
+    EXPECT_FALSE(Contents(legacy).contains("Back")) << Contents(legacy).constData();
+}
+
 TEST_F(FileAssociationsTest, AllChangesAreWrittenOrNone)
 {
     const QByteArray before = "[Default Applications]\nvideo/x-msvideo=otherplayer.desktop;\n";
@@ -340,7 +362,8 @@ TEST_F(FileAssociationsTest, AnExtensionWithoutAMimeTypeIsReported)
     } catch (const EQmError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("qmnosuchtype")));
     }
-    EXPECT_NO_THROW(changes.UnassociateExtension(FileType, QStringLiteral("qmnosuchtype")));
+    EXPECT_NO_THROW(
+        changes.UnassociateExtension(FileType, AppName, QStringLiteral("qmnosuchtype")));
     changes.Commit();
     EXPECT_FALSE(QFile::exists(AssociationBackupFile()));
     EXPECT_FALSE(QFile::exists(MimeAppsFile()));
