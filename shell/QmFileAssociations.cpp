@@ -215,6 +215,21 @@ QString ProgramOfEntry(const QString& path)
     return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
+// Whether a desktop entry starts this very program, named by its path or found through PATH.
+bool EntryStarts(const QString& entryPath, const QString& programPath)
+{
+    QString program = ProgramOfEntry(entryPath);
+    if (!program.isEmpty() && !program.contains(QLatin1Char('/'))) {
+        char* found = g_find_program_in_path(QFile::encodeName(program).constData());
+        program = found ? QFile::decodeName(found) : QString();
+        g_free(found);
+    }
+    if (program == programPath)
+        return true;
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(programPath).canonicalFilePath();
+}
+
 // A line break in a value would start a new key.
 QString OneLine(QString text)
 {
@@ -418,7 +433,7 @@ void RegisterProgID(const QString& fileType, const QString& appName, const QStri
     }
     const QString id = DesktopIdOf(fileType);
     const QString present = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
-    if (!present.isEmpty() && ProgramOfEntry(present) == programPath)
+    if (!present.isEmpty() && EntryStarts(present, programPath))
         return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     const QString path = folder + QLatin1Char('/') + id;

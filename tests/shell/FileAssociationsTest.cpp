@@ -322,6 +322,17 @@ TEST_F(FileAssociationsTest, TheDesktopEntryFollowsTheProgram)
     Write(path, written + "X-Hand-Edited=true\n");
     RegisterProgID(FileType, AppName, Program);
     EXPECT_EQ(Contents(path), written + "X-Hand-Edited=true\n");
+
+    // So is the installed entry, which names the program for PATH to find.
+    ASSERT_TRUE(QFile::remove(path));
+    const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).section(u':', 0, 0)
+        + QStringLiteral("/applications/qmplayer.desktop");
+    Write(system, "[Desktop Entry]\nType=Application\nName=QmPlayer\nExec=QmPlayer %U\n");
+    const QByteArray searched = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Folder.path() + QStringLiteral("/qm player:")) + searched);
+    RegisterProgID(FileType, AppName, Program);
+    qputenv("PATH", searched);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(FileAssociationsTest, APathWithAControlCharacterIsRefused)
