@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace QmTestEnvironment {
 
@@ -18,18 +19,22 @@ void Prepare(const QString& root)
 
     // The system's folders hold what other programs installed: their desktop entries and
     // mimeapps.list make them the default for video types. Of the data folders the tests see
-    // the shared MIME database alone, and no configuration folder at all.
+    // the shared MIME database and the settings schemas (GIO's network modules stop the process
+    // without them) alone, and no configuration folder at all.
     const QString dataDirs = root + QStringLiteral("/system-data");
     const QString configDirs = root + QStringLiteral("/system-config");
-    QDir().mkpath(dataDirs);
+    QDir().mkpath(dataDirs + QStringLiteral("/glib-2.0"));
     QDir().mkpath(configDirs);
     QString systemData = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
     if (systemData.isEmpty())
         systemData = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& dir : systemData.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (QFile::exists(dir + QStringLiteral("/mime/mime.cache"))) {
-            QFile::link(dir + QStringLiteral("/mime"), dataDirs + QStringLiteral("/mime"));
-            break;
+    for (const char* shared : { "mime", "glib-2.0/schemas" }) {
+        const QString name = QString::fromLatin1(shared);
+        for (const QString& dir : systemData.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            if (QFileInfo(dir + QLatin1Char('/') + name).isDir()) {
+                QFile::link(dir + QLatin1Char('/') + name, dataDirs + QLatin1Char('/') + name);
+                break;
+            }
         }
     }
     qputenv("XDG_DATA_DIRS", dataDirs.toLocal8Bit());
