@@ -48,8 +48,9 @@ public:
     // lines are dropped. A type an earlier version took gets the default it kept (the value
     // appName + ".Back" of the extension). A type without kept lines is left as it is.
     void UnassociateExtension(const QString& fileType, const QString& appName, const QString& ext);
-    // Writes the kept lines, then mimeapps.list; when the second cannot be written, the first is
-    // put back. EQmError when anything fails. Nothing is written without a change.
+    // Writes the kept lines (with what is left of an earlier version's), then mimeapps.list; a
+    // file that cannot be written puts back those written before it, and raises EQmError.
+    // Nothing is written without a change.
     void Commit();
 
 private:
