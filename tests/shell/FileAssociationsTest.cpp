@@ -145,7 +145,10 @@ TEST_F(FileAssociationsTest, ListsOneRowPerVideoMimeType)
     // The extensions of one type share its row, and no extension has two rows.
     const QString mpeg = EntryOf(QStringLiteral("mpeg"));
     EXPECT_EQ(EntryOf(QStringLiteral("mpg")), mpeg);
-    EXPECT_TRUE(mpeg.startsWith(QStringLiteral("mpe mpeg mpg"))) << mpeg.toStdString();
+    const QStringList mpegExts = mpeg.section(QLatin1Char('='), 0, 0).split(QLatin1Char(' '));
+    EXPECT_TRUE(
+        mpegExts.contains(QStringLiteral("mpe")) && mpegExts.contains(QStringLiteral("vob")))
+        << mpeg.toStdString();
     QStringList seen;
     for (const QString& entry : list) {
         for (const QString& ext : entry.section(QLatin1Char('='), 0, 0).split(QLatin1Char(' '))) {
