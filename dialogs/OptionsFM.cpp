@@ -204,7 +204,6 @@ void TFMOptions::BuildPages()
     splitter->setSizes({ treeWidth, treeWidth * 4 });
 
     BtnOK = Named(new QPushButton(QStringLiteral("OK")), "BtnOK");
-    BtnOK->setDefault(true);
     BtnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "BtnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -214,6 +213,10 @@ void TFMOptions::BuildPages()
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
+    // Only Ctrl+Enter stands for OK: a plain Enter, typed to end a field, would store every
+    // page and rewrite the file associations. A dialog's push buttons take Enter by default.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     connect(BtnOK, &QPushButton::clicked, this, QmGuarded([this] { BtnOKClick(); }));
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     for (const QKeySequence& keys : { QKeySequence(Qt::ControlModifier | Qt::Key_Return),
@@ -535,8 +538,36 @@ void TFMOptions::BuildAssociations()
         const int equals = int(entry.indexOf(QLatin1Char('=')));
         const QString value = entry.mid(equals + 1);
         auto* row = new QTreeWidgetItem(LVFileAssociations, { entry.left(equals), value.mid(2) });
-        row->setCheckState(0, value.startsWith(QLatin1Char('1')) ? Qt::Checked : Qt::Unchecked);
+        const Qt::CheckState shown
+            = value.startsWith(QLatin1Char('1')) ? Qt::Checked : Qt::Unchecked;
+        row->setCheckState(0, shown);
+        row->setData(0, LinkRole, int(shown));
+        row->setToolTip(0, entry.left(equals));
     }
+}
+
+void TFMOptions::ApplyAssociations()
+{
+    // Only the rows the user changed: an untouched row leaves the user's choices for its type
+    // as they are.
+    std::unique_ptr<TQmAssociationChanges> changes;
+    const QString program = QCoreApplication::applicationFilePath();
+    for (int i = 0; i < LVFileAssociations->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = LVFileAssociations->topLevelItem(i);
+        const Qt::CheckState state = row->checkState(0);
+        if (state == Qt::CheckState(row->data(0, LinkRole).toInt()))
+            continue;
+        if (!changes)
+            changes = std::make_unique<TQmAssociationChanges>();
+        // A row stands for one MIME type; any of its extensions names it.
+        const QString ext = row->text(0).section(QLatin1Char(' '), 0, 0);
+        if (state == Qt::Checked)
+            changes->AssociateExtension(ProgID, AppName, program, ext);
+        else
+            changes->UnassociateExtension(ProgID, AppName, ext);
+    }
+    if (changes)
+        changes->Commit();
 }
 
 void TFMOptions::LVShortCutsSelectItem()
@@ -678,20 +709,17 @@ void TFMOptions::TVGraphListDelete()
     QTreeWidgetItem* node = TVGraphList->currentItem();
     if (!node)
         return;
+    // Each node deletes the object it is linked to: names need not be unique in a stored list.
     TUserGraph* graph = GraphOfNode(node);
     if (QTreeWidgetItem* top = node->parent()) {
-        const auto* filter
-            = reinterpret_cast<const TQmGraphFilter*>(node->data(0, LinkRole).value<quintptr>());
-        for (int i = 0; i < graph->Filters.Count(); ++i) {
-            if (graph->Filters.Items(i) == filter) {
-                graph->Filters.Delete(i);
-                break;
-            }
-        }
+        const int index = graph->Filters.IndexOf(
+            reinterpret_cast<const TQmGraphFilter*>(node->data(0, LinkRole).value<quintptr>()));
         delete top->takeChild(top->indexOfChild(node));
+        if (index >= 0)
+            graph->Filters.Delete(index);
         return;
     }
-    const int index = WorkGraphs.IndexOfName(graph->Name);
+    const int index = WorkGraphs.IndexOf(graph);
     delete TVGraphList->takeTopLevelItem(TVGraphList->indexOfTopLevelItem(node));
     if (index >= 0)
         WorkGraphs.Delete(index);
@@ -776,6 +804,9 @@ bool TFMOptions::eventFilter(QObject* watched, QEvent* event)
 
 void TFMOptions::BtnOKClick()
 {
+    // The associations first: they are the one part that can fail, and a failure leaves the
+    // settings and the associations as they were, behind the dialog that stays open.
+    ApplyAssociations();
     if (PlayerSettingsObj) {
         PlayerSettingsObj->AllowMultipleInstances = ChBAllowMultipleInstances->isChecked();
         PlayerSettingsObj->OpenFilesInFullScreen = ChBOpenFilesInFullScreen->isChecked();
@@ -814,14 +845,6 @@ void TFMOptions::BtnOKClick()
         const int item = RGLanguages->ItemIndex();
         OtherSettingsObj->LangFile
             = LangFileOf(item, item > 0 ? RGLanguages->Items().at(item) : QString());
-    }
-    const QString program = QCoreApplication::applicationFilePath();
-    for (int i = 0; i < LVFileAssociations->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = LVFileAssociations->topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked)
-            AssociateExtension(ProgID, AppName, program, row->text(0));
-        else
-            UnassociateExtension(ProgID, AppName, row->text(0));
     }
     accept();
 }

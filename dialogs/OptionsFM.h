@@ -129,6 +129,9 @@ private:
     void LoadValues();
     void BuildLanguages();
     void BuildAssociations();
+    // Binds the rows checked since the dialog was shown and gives back those unchecked, all or
+    // none; EQmError when they cannot be written.
+    void ApplyAssociations();
     void ShowShortCutConflict();
     void FilterCatalogue();
     void ClearGraphInputs();

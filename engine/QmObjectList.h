@@ -19,6 +19,15 @@ public:
             throw std::out_of_range("List index out of bounds");
         return FItems[static_cast<size_t>(index)].get();
     }
+    // The index of item itself; -1 when the list does not hold it.
+    int IndexOf(const T* item) const
+    {
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            if (FItems[i].get() == item)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
     // Takes ownership of item and returns its index.
     virtual int Add(std::unique_ptr<T> item)
     {

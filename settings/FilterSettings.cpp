@@ -28,7 +28,23 @@ void TFilterSettings::LoadFromRegistry(const QString& key, const QString& sectio
             continue;
         auto graph = std::make_unique<TUserGraph>();
         graph->LoadFromString(store.ReadString(section, name, QString()));
+        UniqueName(*graph);
         UserGraphs.Add(std::move(graph));
+    }
+}
+
+void TFilterSettings::UniqueName(TUserGraph& graph) const
+{
+    // The options dialog keeps names unique; a hand-edited store may not, and a name both graphs
+    // answer to would let the dialog take one for the other. A later graph of a taken name gets
+    // a number, so both stay.
+    if (UserGraphs.IndexOfName(graph.Name) < 0)
+        return;
+    const QString name = graph.Name;
+    for (int n = 2;; ++n) {
+        graph.Name = name + QStringLiteral(" (%1)").arg(n);
+        if (UserGraphs.IndexOfName(graph.Name) < 0)
+            return;
     }
 }
 

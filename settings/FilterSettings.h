@@ -13,6 +13,7 @@ public:
 
     // Appends the stored graphs to UserGraphs (which is empty at start-up). Every value other
     // than VMRType is read as a graph, whatever its name; the first malformed one stops the load.
+    // A graph whose name is taken already (without regard to case) is renamed "Name (2)", …
     void LoadFromRegistry(const QString& key, const QString& section);
     void Load();
     // Rewrites the whole section.
@@ -25,4 +26,7 @@ public:
     // selects the default renderer.
     quint8 VMRType = 1;
     TUserGraphList UserGraphs;
+
+private:
+    void UniqueName(TUserGraph& graph) const;
 };

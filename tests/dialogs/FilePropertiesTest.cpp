@@ -101,6 +101,18 @@ QStringList Texts(const QListWidget* list)
     return texts;
 }
 
+// A double click of the left button on item, as the window system delivers it: press and
+// release, then the double click and its release (QTest's double click on a widget is the third
+// event alone).
+void DoubleClick(QListWidget* list, QListWidgetItem* item)
+{
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
 double DoubleOf(const TQmFilter& filter, const char* property)
 {
     double value = 0;
@@ -159,15 +171,21 @@ TEST_F(FilePropertiesTest, ListsTheGraphsFiltersWithAndWithoutTheHideCheck)
     dialog.LBFilters->setCurrentRow(greyRow);
     EXPECT_FALSE(dialog.BtnProperties->isEnabled());
     EXPECT_FALSE(dialog.acFilterProperties->isEnabled());
-    dialog.LBFiltersDblClick();
+    QTimer::singleShot(2000, [] {
+        if (QWidget* opened = QApplication::activeModalWidget())
+            opened->close();
+    });
+    DoubleClick(dialog.LBFilters, dialog.LBFilters->item(greyRow));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dialog.LBFilters->currentRow(), greyRow);
 }
 
-TEST_F(FilePropertiesTest, ThePropertiesButtonOpensThePageOfTheSelectedFilter)
+TEST_F(FilePropertiesTest, ThePropertiesButtonAndADoubleClickOpenThePageOfTheSelectedFilter)
 {
     TFMFileProperties dialog(nullptr);
     dialog.Graph = Player->GetGraph();
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QList<QListWidgetItem*> found
         = dialog.LBFilters->findItems(QStringLiteral("Video Balance"), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
@@ -183,6 +201,12 @@ TEST_F(FilePropertiesTest, ThePropertiesButtonOpensThePageOfTheSelectedFilter)
     });
     poll.start(20);
     dialog.BtnProperties->click();
+    EXPECT_EQ(opened, QStringLiteral("Video Balance"));
+
+    // A double click on the list selects the row under the pointer and opens its page.
+    opened.clear();
+    dialog.LBFilters->setCurrentRow(found.front() == dialog.LBFilters->item(0) ? 1 : 0);
+    DoubleClick(dialog.LBFilters, found.front());
     EXPECT_EQ(opened, QStringLiteral("Video Balance"));
 }
 

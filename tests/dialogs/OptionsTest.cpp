@@ -167,6 +167,64 @@ TEST_F(OptionsTest, LoadShowsAndOkStoresByTheRules)
     EXPECT_EQ(Player.DisplayFileName, 0);
 }
 
+TEST_F(OptionsTest, APlainEnterStoresNothingAndLeavesTheDialogOpen)
+{
+    Player.AlwaysOnTop = false;
+    Open();
+    Dialog->ChBAlwaysOnTop->click();
+    Dialog->SEAudioIncStep->setValue(9);
+    // Each control on its page, the page shown so the control can take the focus.
+    const std::pair<int, QWidget*> controls[] = { { 0, Dialog->ChBAlwaysOnTop },
+        { 1, Dialog->SEAudioIncStep }, { 2, Dialog->LVShortCuts }, { 3, Dialog->EGraphName },
+        { 3, Dialog->BtnAdd }, { 5, Dialog->LVFileAssociations }, { 5, Dialog->BtnCancel } };
+    for (const auto& [page, control] : controls) {
+        Dialog->TVPages->setCurrentItem(Dialog->TVPages->topLevelItem(page));
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus()) << control->objectName().toStdString();
+        QTest::keyClick(control, Qt::Key_Return);
+        QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(Dialog->isVisible()) << control->objectName().toStdString();
+        EXPECT_EQ(Dialog->result(), 0) << control->objectName().toStdString();
+    }
+    EXPECT_FALSE(Player.AlwaysOnTop);
+    EXPECT_EQ(PlayBack.AudioIncStep, 5);
+}
+
+TEST_F(OptionsTest, OkStoresAllOrNothingWhenAnAssociationFails)
+{
+    Player.AlwaysOnTop = false;
+    // The program's own configuration folder is a file: the lines the player keeps of a type
+    // cannot be written.
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    ASSERT_TRUE(QDir(config + QStringLiteral("/Tarnwick")).removeRecursively());
+    QFile blocker(config + QStringLiteral("/Tarnwick"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Open();
+    QTreeWidgetItem* avi = nullptr;
+    for (int i = 0; i < Dialog->LVFileAssociations->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = Dialog->LVFileAssociations->topLevelItem(i);
+        if (row->text(0).split(QLatin1Char(' ')).contains(QStringLiteral("avi")))
+            avi = row;
+    }
+    ASSERT_TRUE(avi);
+    ASSERT_EQ(avi->checkState(0), Qt::Unchecked);
+    avi->setCheckState(0, Qt::Checked);
+    Dialog->ChBAlwaysOnTop->click();
+
+    QmMessageBoxCatcher boxes;
+    Dialog->BtnOK->click();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("Tarnwick")))
+        << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_FALSE(Player.AlwaysOnTop);
+    Dialog->BtnCancel->click();
+    EXPECT_FALSE(Player.AlwaysOnTop);
+    EXPECT_FALSE(QFile::exists(config + QStringLiteral("/mimeapps.list")));
+}
+
 TEST_F(OptionsTest, GraphsAreEditedOnACopyThatCancelLeavesBehind)
 {
     Player.AlwaysOnTop = false;
@@ -184,6 +242,25 @@ TEST_F(OptionsTest, GraphsAreEditedOnACopyThatCancelLeavesBehind)
     EXPECT_EQ(Filters.UserGraphs.Items(0)->Name, QStringLiteral("Sub"));
     EXPECT_EQ(FilterNames(Filters.UserGraphs.Items(0)), QStringList { "videobalance" });
     EXPECT_FALSE(Player.AlwaysOnTop);
+}
+
+TEST_F(OptionsTest, DeletingAGraphNodeDeletesItsOwnGraphWhateverItsName)
+{
+    // Two graphs of one name, as a hand-edited store can hold them.
+    AddGraph(Filters.UserGraphs, "Sub", "ogm", {});
+    Open();
+    ASSERT_EQ(Dialog->TVGraphList->topLevelItemCount(), 3);
+    Dialog->TVGraphList->setCurrentItem(GraphNode(2));
+    QTest::keyClick(Dialog->TVGraphList, Qt::Key_Delete);
+    ASSERT_EQ(Dialog->WorkGraphs.Count(), 2);
+    EXPECT_EQ(Dialog->WorkGraphs.Items(0)->Ext, QStringLiteral("avi"));
+    EXPECT_EQ(Dialog->WorkGraphs.Items(1)->Ext, QStringLiteral("mkv"));
+
+    // The first "Sub" still stands behind its node.
+    SelectCatalogue(QStringLiteral("Video balance"));
+    Dialog->TVGraphListDragDrop(GraphNode(0));
+    EXPECT_EQ(FilterNames(Dialog->WorkGraphs.Items(0)),
+        (QStringList { "videobalance", "Video balance" }));
 }
 
 TEST_F(OptionsTest, AddingAGraphChecksNameAndExtension)

@@ -109,6 +109,24 @@ TEST_F(SectionsTest, FiltersReadEveryOtherValueAsAGraphAndSaveTheSectionAnew)
         QVariant(QStringLiteral("2")));
 }
 
+TEST_F(SectionsTest, AGraphOfATakenNameIsRenamedAndKept)
+{
+    WriteStore("[FILTERS]\n"
+               "GRF000=Sub|0|avi|\n"
+               "GRF001=sub|0|mkv|\n"
+               "GRF002=Sub|0|ogm|\n"
+               "GRF003=Sub (2)|0|mp4|\n");
+    FilterSettingsObj->Load();
+    QStringList names;
+    QStringList exts;
+    for (const auto& graph : FilterSettingsObj->UserGraphs) {
+        names << graph->Name;
+        exts << graph->Ext;
+    }
+    EXPECT_EQ(names, (QStringList { "Sub", "sub (2)", "Sub (3)", "Sub (2) (2)" }));
+    EXPECT_EQ(exts, (QStringList { "avi", "mkv", "ogm", "mp4" }));
+}
+
 TEST_F(SectionsTest, AnErrorStopsTheLoadOfItsObjectOnlyAndIsReported)
 {
     WriteStore("[PLAYER]\n"

@@ -1,16 +1,18 @@
-// File associations in a private XDG home: the video types of the shared MIME database, binding
-// an extension to the player through GIO with the previous default kept and given back, and the
-// player's desktop entry.
+// File associations in a private XDG home: one row per video MIME type of the shared MIME
+// database, binding a type to the player in the user's mimeapps.list with the type's own lines
+// kept and put back exactly, all changes written or none, and the player's desktop entry.
 
 #include "i18n/QmError.h"
 #include "shell/QmFileAssociations.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeDatabase>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -36,22 +38,72 @@ QString DefaultFor(const char* mimeType)
     return id;
 }
 
-// The entry GetVideoFileTypes gives for ext; empty when none.
+// GIO learns of a changed file through a monitor on its own thread, a moment later.
+QString DefaultSoonFor(const char* mimeType, const QString& expected)
+{
+    QDeadlineTimer deadline(5000);
+    QString id = DefaultFor(mimeType);
+    while (id != expected && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        id = DefaultFor(mimeType);
+    }
+    return id;
+}
+
+// The entry GetVideoFileTypes gives for the type that has ext; empty when none.
 QString EntryOf(const QString& ext)
 {
     QStringList list;
     GetVideoFileTypes(FileType, list);
     for (const QString& entry : list) {
-        if (entry.startsWith(ext + QLatin1Char('=')))
+        if (entry.section(QLatin1Char('='), 0, 0).split(QLatin1Char(' ')).contains(ext))
             return entry;
     }
     return {};
 }
 
-QVariant Backup(const QString& ext)
+QByteArray Contents(const QString& path)
 {
-    return QSettings(AssociationBackupFile(), QSettings::IniFormat)
-        .value(ext + QStringLiteral("/QmPlayer.Back"));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The type's raw line in a group of mimeapps.list; "-" when it has none.
+QByteArray Line(const char* group, const char* type)
+{
+    GKeyFile* keys = g_key_file_new();
+    QByteArray line("-");
+    if (g_key_file_load_from_file(
+            keys, QFile::encodeName(MimeAppsFile()).constData(), G_KEY_FILE_NONE, nullptr)) {
+        if (char* value = g_key_file_get_value(keys, group, type, nullptr)) {
+            line = value;
+            g_free(value);
+        }
+    }
+    g_key_file_unref(keys);
+    return line;
+}
+
+void Associate(const QString& ext, const QString& program)
+{
+    TQmAssociationChanges changes;
+    changes.AssociateExtension(FileType, AppName, program, ext);
+    changes.Commit();
+}
+
+void Unassociate(const QString& ext)
+{
+    TQmAssociationChanges changes;
+    changes.UnassociateExtension(FileType, AppName, ext);
+    changes.Commit();
 }
 
 class FileAssociationsTest : public testing::Test {
@@ -64,72 +116,189 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), Program));
     }
 
+    // Another video player the user has.
+    static void InstallOtherPlayer()
+    {
+        Write(ApplicationsFolder() + QStringLiteral("/otherplayer.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Other Player\nExec=true %U\n"
+            "MimeType=video/x-msvideo;video/x-matroska;video/mpeg;\n");
+    }
+
     QTemporaryDir Folder;
     QString Program;
-
-    // Another video player the user had chosen for AVI files.
-    void InstallOtherPlayer()
-    {
-        ASSERT_TRUE(QDir().mkpath(ApplicationsFolder()));
-        QFile entry(ApplicationsFolder() + QStringLiteral("/otherplayer.desktop"));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Other Player\nExec=true %U\n"
-                    "MimeType=video/x-msvideo;\n");
-        entry.close();
-        GDesktopAppInfo* other = g_desktop_app_info_new("otherplayer.desktop");
-        ASSERT_TRUE(other);
-        ASSERT_TRUE(
-            g_app_info_set_as_default_for_type(G_APP_INFO(other), "video/x-msvideo", nullptr));
-        g_object_unref(other);
-        ASSERT_EQ(DefaultFor("video/x-msvideo"), QStringLiteral("otherplayer.desktop"));
-    }
 };
 
 } // namespace
 
-TEST_F(FileAssociationsTest, ListsTheVideoTypesOfTheMimeDatabase)
+TEST_F(FileAssociationsTest, ListsOneRowPerVideoMimeType)
 {
     QStringList list;
     list << QStringLiteral("left over");
     GetVideoFileTypes(FileType, list);
     ASSERT_FALSE(list.contains(QStringLiteral("left over")));
     const QString avi = EntryOf(QStringLiteral("avi"));
-    EXPECT_EQ(avi,
-        QStringLiteral("avi=0|")
-            + QMimeDatabase().mimeTypeForName(QStringLiteral("video/x-msvideo")).comment());
+    EXPECT_TRUE(avi.endsWith(QStringLiteral("=0|")
+        + QMimeDatabase().mimeTypeForName(QStringLiteral("video/x-msvideo")).comment()))
+        << avi.toStdString();
     EXPECT_FALSE(EntryOf(QStringLiteral("mkv")).isEmpty());
     EXPECT_TRUE(EntryOf(QStringLiteral("mp3")).isEmpty()) << "audio is not listed";
+    // The extensions of one type share its row, and no extension has two rows.
+    const QString mpeg = EntryOf(QStringLiteral("mpeg"));
+    EXPECT_EQ(EntryOf(QStringLiteral("mpg")), mpeg);
+    const QStringList mpegExts = mpeg.section(QLatin1Char('='), 0, 0).split(QLatin1Char(' '));
+    EXPECT_TRUE(
+        mpegExts.contains(QStringLiteral("mpe")) && mpegExts.contains(QStringLiteral("vob")))
+        << mpeg.toStdString();
+    QStringList seen;
+    for (const QString& entry : list) {
+        for (const QString& ext : entry.section(QLatin1Char('='), 0, 0).split(QLatin1Char(' '))) {
+            EXPECT_FALSE(seen.contains(ext)) << ext.toStdString();
+            seen << ext;
+        }
+    }
 }
 
-TEST_F(FileAssociationsTest, BindingTakesTheTypeAndUnbindingGivesThePreviousDefaultBack)
+TEST_F(FileAssociationsTest, UnbindingPutsBackTheTypesExactLines)
 {
     InstallOtherPlayer();
-    AssociateExtension(FileType, AppName, Program, QStringLiteral("avi"));
-    EXPECT_EQ(DefaultFor("video/x-msvideo"), QStringLiteral("qmplayer.desktop"));
-    EXPECT_TRUE(EntryOf(QStringLiteral("avi")).startsWith(QStringLiteral("avi=1|")));
-    EXPECT_EQ(Backup(QStringLiteral("avi")).toString(), QStringLiteral("otherplayer.desktop"));
+    struct TCase {
+        const char* Ext;
+        const char* Type;
+        QByteArray Default, Added, Removed; // "-": no line
+    };
+    const TCase cases[] = {
+        { "avi", "video/x-msvideo", "otherplayer.desktop;", "otherplayer.desktop;b.desktop;",
+            "qmplayer.desktop;c.desktop;" },
+        { "mkv", "video/x-matroska", "-", "otherplayer.desktop;", "c.desktop;" },
+        { "mpg", "video/mpeg", "-", "-", "-" },
+    };
+    QByteArray lines;
+    for (const char* group :
+        { "Default Applications", "Added Associations", "Removed Associations" }) {
+        lines += QByteArray("[") + group + "]\n# the user's own\nimage/png=viewer.desktop;\n";
+        for (const TCase& c : cases) {
+            const QByteArray& line = group[0] == 'D' ? c.Default
+                : group[0] == 'A'                    ? c.Added
+                                                     : c.Removed;
+            if (line != "-")
+                lines += QByteArray(c.Type) + '=' + line + '\n';
+        }
+        lines += '\n';
+    }
+    Write(MimeAppsFile(), lines);
 
-    // Bound already: the first backup stays.
-    AssociateExtension(FileType, AppName, Program, QStringLiteral("avi"));
-    EXPECT_EQ(Backup(QStringLiteral("avi")).toString(), QStringLiteral("otherplayer.desktop"));
+    for (const TCase& c : cases) {
+        const QString ext = QString::fromLatin1(c.Ext);
+        Associate(ext, Program);
+        EXPECT_EQ(Line("Default Applications", c.Type), "qmplayer.desktop") << c.Type;
+        EXPECT_TRUE(Line("Added Associations", c.Type).endsWith("qmplayer.desktop;")) << c.Type;
+        EXPECT_FALSE(Line("Removed Associations", c.Type).contains("qmplayer")) << c.Type;
+        EXPECT_EQ(DefaultSoonFor(c.Type, QStringLiteral("qmplayer.desktop")),
+            QStringLiteral("qmplayer.desktop"))
+            << c.Type;
+    }
+    EXPECT_TRUE(EntryOf(QStringLiteral("avi")).contains(QStringLiteral("=1|")));
 
-    UnassociateExtension(FileType, AppName, QStringLiteral("avi"));
-    EXPECT_EQ(DefaultFor("video/x-msvideo"), QStringLiteral("otherplayer.desktop"));
-    EXPECT_TRUE(EntryOf(QStringLiteral("avi")).startsWith(QStringLiteral("avi=0|")));
-    EXPECT_FALSE(Backup(QStringLiteral("avi")).isValid());
+    // Bound already, through another extension of the type: the kept lines stay the first ones.
+    Associate(QStringLiteral("divx"), Program);
 
-    // Without a backup nothing changes.
-    UnassociateExtension(FileType, AppName, QStringLiteral("avi"));
-    EXPECT_EQ(DefaultFor("video/x-msvideo"), QStringLiteral("otherplayer.desktop"));
+    for (const TCase& c : cases) {
+        Unassociate(QString::fromLatin1(c.Ext));
+        EXPECT_EQ(Line("Default Applications", c.Type), c.Default) << c.Type;
+        EXPECT_EQ(Line("Added Associations", c.Type), c.Added) << c.Type;
+        EXPECT_EQ(Line("Removed Associations", c.Type), c.Removed) << c.Type;
+    }
+    EXPECT_EQ(DefaultSoonFor("video/x-msvideo", QStringLiteral("otherplayer.desktop")),
+        QStringLiteral("otherplayer.desktop"));
+    const QByteArray after = Contents(MimeAppsFile());
+    EXPECT_TRUE(after.contains("# the user's own")) << after.constData();
+    EXPECT_EQ(Line("Removed Associations", "image/png"), "viewer.desktop;");
+
+    // Without kept lines nothing changes.
+    Unassociate(QStringLiteral("avi"));
+    EXPECT_EQ(Contents(MimeAppsFile()), after);
 }
 
-TEST_F(FileAssociationsTest, TheDesktopEntryIsWrittenIntoANewFolderOnlyWhenMissing)
+TEST_F(FileAssociationsTest, ADefaultTheUserChoseSinceBindingStays)
+{
+    InstallOtherPlayer();
+    Associate(QStringLiteral("avi"), Program);
+    Write(MimeAppsFile(),
+        "[Default Applications]\nvideo/x-msvideo=otherplayer.desktop;\n"
+        "[Added Associations]\nvideo/x-msvideo=qmplayer.desktop;otherplayer.desktop;\n");
+    Unassociate(QStringLiteral("avi"));
+    EXPECT_EQ(Line("Default Applications", "video/x-msvideo"), "otherplayer.desktop;");
+    EXPECT_EQ(
+        Line("Added Associations", "video/x-msvideo"), "qmplayer.desktop;otherplayer.desktop;");
+    // The kept lines are gone with the binding: binding anew keeps the lines of now.
+    Associate(QStringLiteral("avi"), Program);
+    Unassociate(QStringLiteral("avi"));
+    EXPECT_EQ(Line("Default Applications", "video/x-msvideo"), "otherplayer.desktop;");
+}
+
+TEST_F(FileAssociationsTest, ATypeAnEarlierVersionTookGetsItsDefaultBack)
+{
+    // Earlier versions kept the default before, per extension, in a file of their own.
+    const QString legacy = AssociationBackupFile().section(QLatin1Char('/'), 0, -2)
+        + QStringLiteral("/QmPlayer-associations.conf");
+    Write(legacy,
+        "[avi]\nQmPlayer.Back=otherplayer.desktop\n[divx]\nQmPlayer.Back=otherplayer.desktop\n"
+        "[mkv]\nQmPlayer.Back=\n");
+    Write(MimeAppsFile(),
+        "[Default Applications]\nvideo/x-msvideo=qmplayer.desktop\n"
+        "video/x-matroska=qmplayer.desktop\n"
+        "[Added Associations]\nvideo/x-msvideo=qmplayer.desktop;\n"
+        "video/x-matroska=b.desktop;qmplayer.desktop;\n");
+    Unassociate(QStringLiteral("avi"));
+    Unassociate(QStringLiteral("mkv"));
+    EXPECT_EQ(Line("Default Applications", "video/x-msvideo"), "otherplayer.desktop");
+    EXPECT_EQ(Line("Added Associations", "video/x-msvideo"), "-");
+    EXPECT_EQ(Line("Default Applications", "video/x-matroska"), "-");
+    EXPECT_EQ(Line("Added Associations", "video/x-matroska"), "b.desktop;");
+    EXPECT_FALSE(Contents(legacy).contains("Back")) << Contents(legacy).constData();
+}
+
+TEST_F(FileAssociationsTest, AllChangesAreWrittenOrNone)
+{
+    const QByteArray before = "[Default Applications]\nvideo/x-msvideo=otherplayer.desktop;\n";
+    Write(MimeAppsFile(), before);
+    // The kept lines cannot be written: their folder is a file.
+    const QString folder = AssociationBackupFile().section(QLatin1Char('/'), 0, -2);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Write(folder, "in the way");
+    TQmAssociationChanges changes;
+    changes.AssociateExtension(FileType, AppName, Program, QStringLiteral("avi"));
+    changes.AssociateExtension(FileType, AppName, Program, QStringLiteral("mkv"));
+    try {
+        changes.Commit();
+        FAIL() << "no error";
+    } catch (const EQmError& e) {
+        EXPECT_TRUE(e.Message.contains(AssociationBackupFile())) << e.Message.toStdString();
+    }
+    EXPECT_EQ(Contents(MimeAppsFile()), before);
+
+    // A mimeapps.list that is no key file is never overwritten.
+    QFile::remove(folder);
+    Write(MimeAppsFile(), "no group\n");
+    EXPECT_THROW(TQmAssociationChanges(), EQmError);
+    EXPECT_EQ(Contents(MimeAppsFile()), QByteArray("no group\n"));
+}
+
+TEST_F(FileAssociationsTest, TheDesktopEntryFollowsTheProgram)
 {
     ASSERT_FALSE(QDir(ApplicationsFolder()).exists());
-    AssociateExtension(FileType, AppName, Program, QStringLiteral("mkv"));
+    // Written where the program was once; that program is gone.
+    RegisterProgID(FileType, AppName, QStringLiteral("/elsewhere/QmPlayer"));
     const QString path = ApplicationsFolder() + QStringLiteral("/qmplayer.desktop");
     ASSERT_TRUE(QFile::exists(path));
-    EXPECT_EQ(DefaultFor("video/x-matroska"), QStringLiteral("qmplayer.desktop"));
+
+    // Binding rewrites it for this program, at once.
+    QElapsedTimer took;
+    took.start();
+    Associate(QStringLiteral("mkv"), Program);
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(DefaultSoonFor("video/x-matroska", QStringLiteral("qmplayer.desktop")),
+        QStringLiteral("qmplayer.desktop"));
 
     GDesktopAppInfo* entry = g_desktop_app_info_new_from_filename(path.toUtf8().constData());
     ASSERT_TRUE(entry);
@@ -151,30 +320,65 @@ TEST_F(FileAssociationsTest, TheDesktopEntryIsWrittenIntoANewFolderOnlyWhenMissi
     g_free(types);
     g_object_unref(entry);
 
-    // The program has moved: the entry there is kept as it is.
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray written = file.readAll();
-    file.close();
-    RegisterProgID(FileType, AppName, QStringLiteral("/elsewhere/QmPlayer"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), written);
+    // An entry that starts this program is left as it is.
+    const QByteArray written = Contents(path);
+    Write(path, written + "X-Hand-Edited=true\n");
+    RegisterProgID(FileType, AppName, Program);
+    EXPECT_EQ(Contents(path), written + "X-Hand-Edited=true\n");
 
-    // There was no default before: unbinding gives the type back to the desktop's own choice.
-    EXPECT_EQ(Backup(QStringLiteral("mkv")).toString(), QString());
-    UnassociateExtension(FileType, AppName, QStringLiteral("mkv"));
-    EXPECT_NE(DefaultFor("video/x-matroska"), QStringLiteral("qmplayer.desktop"));
-    EXPECT_FALSE(Backup(QStringLiteral("mkv")).isValid());
+    // So is the installed entry, which names the program for PATH to find.
+    ASSERT_TRUE(QFile::remove(path));
+    const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).section(u':', 0, 0)
+        + QStringLiteral("/applications/qmplayer.desktop");
+    Write(system, "[Desktop Entry]\nType=Application\nName=QmPlayer\nExec=QmPlayer %U\n");
+    const QByteArray searched = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Folder.path() + QStringLiteral("/qm player:")) + searched);
+    RegisterProgID(FileType, AppName, Program);
+    qputenv("PATH", searched);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(FileAssociationsTest, APathWithAControlCharacterIsRefused)
+{
+    for (const char* tail : { "\nExec=/tmp/evil", "\r", "\t", "\x1b" }) {
+        const QString program = Program + QString::fromLatin1(tail);
+        EXPECT_THROW(RegisterProgID(FileType, AppName, program), EQmError);
+        EXPECT_THROW(Associate(QStringLiteral("avi"), program), EQmError);
+    }
+    EXPECT_FALSE(QDir(ApplicationsFolder()).exists());
+    EXPECT_FALSE(QFile::exists(MimeAppsFile()));
+
+    // Characters the Exec line quotes come back as they were (GIO checks the program of an
+    // entry with a "%" wrongly, so the entry is read as a key file).
+    const QString odd = Folder.path() + QStringLiteral("/a \"b\" $c `d` \\e 100%");
+    RegisterProgID(FileType, AppName, odd);
+    GKeyFile* entry = g_key_file_new();
+    ASSERT_TRUE(g_key_file_load_from_file(entry,
+        QFile::encodeName(ApplicationsFolder() + QStringLiteral("/qmplayer.desktop")).constData(),
+        G_KEY_FILE_NONE, nullptr));
+    char* exec = g_key_file_get_string(entry, "Desktop Entry", "Exec", nullptr);
+    gchar** argv = nullptr;
+    ASSERT_TRUE(exec && g_shell_parse_argv(exec, nullptr, &argv, nullptr));
+    EXPECT_EQ(QString::fromUtf8(argv[0]).replace(QStringLiteral("%%"), QStringLiteral("%")), odd);
+    EXPECT_EQ(argv[1], std::string("%U"));
+    EXPECT_EQ(argv[2], nullptr);
+    g_strfreev(argv);
+    g_free(exec);
+    g_key_file_unref(entry);
 }
 
 TEST_F(FileAssociationsTest, AnExtensionWithoutAMimeTypeIsReported)
 {
+    TQmAssociationChanges changes;
     try {
-        AssociateExtension(FileType, AppName, Program, QStringLiteral("qmnosuchtype"));
+        changes.AssociateExtension(FileType, AppName, Program, QStringLiteral("qmnosuchtype"));
         FAIL() << "no error";
     } catch (const EQmError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("qmnosuchtype")));
     }
-    EXPECT_NO_THROW(UnassociateExtension(FileType, AppName, QStringLiteral("qmnosuchtype")));
+    EXPECT_NO_THROW(
+        changes.UnassociateExtension(FileType, AppName, QStringLiteral("qmnosuchtype")));
+    changes.Commit();
     EXPECT_FALSE(QFile::exists(AssociationBackupFile()));
+    EXPECT_FALSE(QFile::exists(MimeAppsFile()));
 }

@@ -3,7 +3,9 @@
 #include <QString>
 
 namespace QmTestEnvironment {
-// Points XDG_CONFIG_HOME, XDG_RUNTIME_DIR and HOME-relative folders into root.
+// Points XDG_CONFIG_HOME, XDG_RUNTIME_DIR, XDG_DATA_HOME and the system's XDG_DATA_DIRS and
+// XDG_CONFIG_DIRS into root; the data folders there hold only the shared MIME database and the
+// settings schemas.
 void Prepare(const QString& root);
 // The folder that test fixtures (media clips, DVD folders) are made in and kept across runs.
 QString DataDir();
