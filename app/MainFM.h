@@ -328,8 +328,8 @@ private:
     };
     // Frees retired players and opens waiting hand-overs once nothing is in their way.
     void PostDeferredWork();
-    // Work is waiting for no box or dialog to be open (and for no player call).
-    bool WaitingForTheBox() const;
+    // Hand-overs, the codec installer's result or a close wait for the boxes to close.
+    bool WorkWaiting() const;
     void RunDeferredWork();
     void OpenHandedOverFiles(const QStringList& files);
 

@@ -154,14 +154,14 @@ TFMMain::TPlayerCall::~TPlayerCall()
         Window.PostDeferredWork();
 }
 
-bool TFMMain::WaitingForTheBox() const
+bool TFMMain::WorkWaiting() const
 {
     return !PendingHandovers.isEmpty() || PendingCodecResult || FCloseWanted;
 }
 
 void TFMMain::PostDeferredWork()
 {
-    if (FDeferredWorkPosted || (RetiredPlayers.empty() && !WaitingForTheBox()))
+    if (FDeferredWorkPosted || (RetiredPlayers.empty() && !WorkWaiting()))
         return;
     FDeferredWorkPosted = true;
     QTimer::singleShot(0, this, [this] { RunDeferredWork(); });
@@ -631,7 +631,7 @@ void TFMMain::ConnectPlaybackCommands()
             // A graph's wait may have been the only call in the way.
             if (!InPlayerCall()
                 && (!RetiredPlayers.empty()
-                    || (WaitingForTheBox() && !QApplication::activeModalWidget())))
+                    || (WorkWaiting() && !QApplication::activeModalWidget())))
                 PostDeferredWork();
         });
 }
