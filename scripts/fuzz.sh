@@ -107,23 +107,25 @@ progress() {
 }
 
 # Runs the fuzzer "$@" into log in a session of its own, so that it and its forks stop together:
-# when it ends, or in a long run when its coverage has not grown for $stall seconds.
+# when it ends, or in a long run when its coverage has not grown for $stall seconds. The stop is
+# SIGTERM, libFuzzer's graceful exit: in fork mode the parent waits for its jobs through system(),
+# which ignores SIGINT.
 fuzz() {
   local log="$1" pid cov="" grown=$SECONDS now
   shift
   setsid "$@" >"$log" 2>&1 &
   pid=$!
-  trap 'kill -INT -- -$pid 2>/dev/null' INT TERM
+  trap 'kill -TERM -- -$pid 2>/dev/null' INT TERM
   while kill -0 "$pid" 2>/dev/null; do
     sleep 1
-    ((long)) || continue
+    ((long)) && [ ! -e "$log.stop" ] || continue
     read -r _ now _ _ < <(progress "$log"; echo) || true
     if [ "$now" != "$cov" ]; then
       cov="$now"
       grown=$SECONDS
     elif ((SECONDS - grown >= stall)); then
-      echo "coverage has not grown for $stall s" >>"$log.stop"
-      kill -INT -- -"$pid" 2>/dev/null || true
+      echo "coverage has not grown for $stall s" >"$log.stop"
+      kill -TERM -- -"$pid" 2>/dev/null || true
     fi
   done
   trap - INT TERM
@@ -136,7 +138,7 @@ fuzz() {
 
 summary="$build/summary.md"
 {
-  echo "| target | executions | coverage (edges) | features | corpus | findings | seconds |"
+  echo "| target | executions | coverage (cov) | features (ft) | corpus | findings | seconds |"
   echo "|---|---|---|---|---|---|---|"
 } >"$summary"
 failed=()
@@ -161,9 +163,10 @@ for t in "${targets[@]}"; do
   findings=$(($(find "$artifacts" -type f | wc -l) - before))
   ((findings)) && ok=0
   read -r runs cov ft corp < <(progress "$log"; echo) || true
-  # A single process reports its executions at the end; fork mode in its progress lines.
-  units=$(sed -nE 's/^stat::number_of_executed_units: ([0-9]+)/\1/p' "$log" | tail -n 1)
-  runs="${units:-${runs:-?}}"
+  # A single process reports its executions at the end; fork mode in its progress lines (its own
+  # final count is of the parent, which runs none).
+  ((jobs)) || runs=$(sed -nE 's/^stat::number_of_executed_units: ([0-9]+)/\1/p' "$log" | tail -n 1)
+  runs="${runs:-?}"
   echo "| $t | $runs | ${cov:-?} | ${ft:-?} | ${corp:-?} | $findings | $((SECONDS - start)) |" \
     >>"$summary"
   if ((ok)); then
