@@ -8,7 +8,7 @@
 
 namespace {
 
-// "hh:mm:ss,mmm" in milliseconds; -1 when it is not one.
+// The "hh:mm:ss,mmm" captured from group first on, in milliseconds.
 qint64 Milliseconds(const QRegularExpressionMatch& match, int first)
 {
     const auto field = [&](int i) { return match.captured(first + i).toLongLong(); };
