@@ -8,8 +8,8 @@
 #                                                    until its coverage has not grown for an hour
 #
 # --jobs runs libFuzzer's fork mode over N processes (--long: as many as the machine has cores,
-# unless given). Without it a target runs in one process, which stops at the first finding; the
-# long run goes on past findings and counts them. The corpus of a target grows in
+# unless given); without it a target runs in one process. A run stops at its first finding, but
+# the long run goes on past findings and counts them. The corpus of a target grows in
 # build-fuzz/corpus/<target>, seeded from fuzz/corpus/<target> and, for the hand-over block and
 # the DVD reader, from seeds made here. A crash, leak, timeout or broken property leaves its
 # input in build-fuzz/artifacts/ and fails the script. build-fuzz/summary.md gives executions,
