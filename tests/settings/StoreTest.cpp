@@ -173,8 +173,8 @@ TEST_F(StoreTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(StoreBytes(), before);
 }
 
-// A disk that fills up in the last part of the file: the writer does not notice, so the store
-// must see the cut file itself and put the previous one back.
+// A disk that fills up in the last part of the file: the error of the last write must not be
+// lost, and no temporary file stays behind.
 TEST_F(StoreTest, ASaveCutShortByAFullDiskKeepsThePreviousFile)
 {
     OtherSettingsObj->LangFile = QString(3000, u'a');
@@ -189,7 +189,8 @@ TEST_F(StoreTest, ASaveCutShortByAFullDiskKeepsThePreviousFile)
     EXPECT_EQ(error, QStringLiteral("Failed to set data for 'Volume'"));
     EXPECT_EQ(StoreBytes(), before);
     const QString folder = QFileInfo(QmTestEnvironment::SettingsFile()).path();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("QmPlayer.conf") });
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+        QStringList({ QStringLiteral("QmPlayer.conf"), QStringLiteral("QmPlayer.conf.previous") }));
 }
 
 // The same for a play-list file that does not fit: an error, and no file cut short.
