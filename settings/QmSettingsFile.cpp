@@ -1,6 +1,7 @@
 #include "settings/QmSettingsFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -344,9 +345,10 @@ bool IsWhole(const QByteArray& bytes)
 // there.
 std::optional<QByteArray> ReadBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // QFile::exists() is true for a link to nothing, which is no file yet.
+    if (!QFileInfo::exists(path))
         return QByteArray();
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QByteArray bytes = file.readAll();
