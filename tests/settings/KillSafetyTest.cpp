@@ -125,27 +125,36 @@ TEST(KillSafetyTest, APlayListFileIsTheOldOrTheNewOne)
 }
 
 // Their play-lists differ in length and in every name, so a file that mixes two saves is
-// neither state.
+// neither state. A mixed file would last until the next save, so the file is looked at all the
+// time, until each copy has saved 100 times.
 TEST(KillSafetyTest, TwoCopiesSavingAtOnceNeverMixTheirSettings)
 {
     const QString path = QmTestEnvironment::SettingsFile();
     QByteArray states[2];
     SettingsStates(states);
     QProcess savers[2];
-    for (int state : { 0, 1 })
+    for (int state : { 0, 1 }) {
         savers[state].start(QStringLiteral(QM_KILL_SAFE_SAVER),
             { QStringLiteral("settings"), QString::number(state) });
+        ASSERT_TRUE(savers[state].waitForStarted());
+    }
+    int saves[2] = { 0, 0 };
     int seen[2] = { 0, 0 };
-    // The file is looked at after each save of either copy, while the other one saves.
-    for (int round = 0; round < 40; ++round) {
+    for (int look = 0; saves[0] < 100 || saves[1] < 100; ++look) {
+        const QByteArray bytes = FileBytes(path);
+        ASSERT_TRUE(bytes == states[0] || bytes == states[1])
+            << "look " << look << ": the file holds " << bytes.size() << " bytes, neither copy's";
+        ++seen[bytes == states[1] ? 1 : 0];
         for (int state : { 0, 1 }) {
-            ASSERT_TRUE(WaitForSaves(savers[state], 1))
-                << savers[state].readAllStandardError().toStdString();
-            const QByteArray bytes = FileBytes(path);
-            ASSERT_TRUE(bytes == states[0] || bytes == states[1])
-                << "round " << round << ": the file holds " << bytes.size()
-                << " bytes, neither copy's";
-            ++seen[bytes == states[1] ? 1 : 0];
+            QProcess& saver = savers[state];
+            ASSERT_EQ(saver.state(), QProcess::Running)
+                << saver.readAllStandardError().toStdString();
+            // Also what paces the looks: a few milliseconds.
+            saver.waitForReadyRead(2);
+            while (saver.canReadLine()) {
+                if (saver.readLine().trimmed() == "saved")
+                    ++saves[state];
+            }
         }
     }
     for (QProcess& saver : savers) {
