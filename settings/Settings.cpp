@@ -120,9 +120,14 @@ QString TQmRegIniFile::Group(const QString& section) const
     return NormalizedKey(FGroupPrefix + QString(section).replace(u'\\', u'/'));
 }
 
+QString TQmRegIniFile::Key(const QString& section, const QString& ident) const
+{
+    return NormalizedKey(Group(section) + u'/' + ident);
+}
+
 std::optional<QString> TQmRegIniFile::ReadText(const QString& section, const QString& ident)
 {
-    const TQmIniValue* value = FData->Document.Find(NormalizedKey(Group(section) + u'/' + ident));
+    const TQmIniValue* value = FData->Document.Find(Key(section, ident));
     if (!value)
         return std::nullopt;
     if (value->Damaged)
@@ -168,7 +173,7 @@ void TQmRegIniFile::NoteChange(const QString& section, const QString& ident)
 void TQmRegIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
     NoteChange(section, ident);
-    const QString key = NormalizedKey(Group(section) + u'/' + ident);
+    const QString key = Key(section, ident);
     FData->Document.SetText(key, value);
     FData->Changes.append({ key, value });
 }

@@ -58,7 +58,9 @@ public:
 private:
     friend class TQmRegIniBatch;
     struct TData;
+    // The full keys of a section and of a value in it, as the file holds them.
     QString Group(const QString& section) const;
+    QString Key(const QString& section, const QString& ident) const;
     std::optional<QString> ReadText(const QString& section, const QString& ident);
     void NoteChange(const QString& section, const QString& ident);
     // Writes the file; raises the error of the first change when that fails.
