@@ -484,12 +484,16 @@ TQmStoredSettings ReadStoredSettings(const QString& path)
     return stored;
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error)
+bool WriteWholeFile(
+    const QString& path, const QByteArray& bytes, QString* error, const QString& sameAccessAs)
 {
     // QSaveFile syncs before its rename but ignores a failure to, and loses an error of its own
     // last write: the flush and the sync are checked here.
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && !sameAccessAs.isEmpty())
+        ok = file.setPermissions(QFile::permissions(sameAccessAs));
+    ok = ok && file.write(bytes) == bytes.size() && file.flush();
     QString reason = file.errorString();
     if (ok && ::fsync(file.handle()) != 0) {
         ok = false;

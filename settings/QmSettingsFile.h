@@ -61,6 +61,8 @@ TQmStoredSettings ReadStoredSettings(const QString& path);
 
 // Replaces the file at path with bytes: written to a temporary file next to it, flushed and
 // synced to the disk, then renamed over it, so a failed or cut write leaves the old file.
-// Behind a symbolic link the link's target is replaced and the link kept. On failure returns
-// false and sets error to the reason.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Behind a symbolic link the link's target is replaced and the link kept. The file gets the
+// permissions of sameAccessAs when that is given. On failure returns false and sets error to
+// the reason.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+    const QString& sameAccessAs = QString());

@@ -244,9 +244,10 @@ void TQmRegIniFile::Sync()
                 else
                     document.RemoveGroup(change.Key);
             }
-            // The backup is a convenience: when it cannot be written the save still goes on.
+            // The backup is a convenience: when it cannot be written the save still goes on. It is
+            // kept as private as the file.
             if (stored.Whole)
-                WriteWholeFile(SettingsBackupFile(FData->Path), stored.Bytes);
+                WriteWholeFile(SettingsBackupFile(FData->Path), stored.Bytes, nullptr, FData->Path);
             failed = !WriteWholeFile(FData->Path, document.Serialize());
             if (!failed) {
                 FData->Document = std::move(document);

@@ -314,6 +314,9 @@ TEST_F(StoreTest, AFileCutShortIsReadFromItsBackup)
         OtherSettingsObj->Volume = 11;
         OtherSettingsObj->Save();
         const QByteArray good = StoreBytes();
+        // A private file has a private backup.
+        QFile::setPermissions(
+            QmTestEnvironment::SettingsFile(), QFile::ReadOwner | QFile::WriteOwner);
         OtherSettingsObj->Volume = 22;
         OtherSettingsObj->Save();
         const QByteArray newer = StoreBytes();
@@ -337,6 +340,7 @@ TEST_F(StoreTest, AFileCutShortIsReadFromItsBackup)
         QFile backup(QmTestEnvironment::SettingsFile() + QStringLiteral(".previous"));
         ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
         EXPECT_EQ(backup.readAll(), good);
+        EXPECT_EQ(backup.permissions(), QFile::permissions(QmTestEnvironment::SettingsFile()));
     }
 }
 
