@@ -21,7 +21,11 @@ QString LocalPath(const QString& fileName)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-// Centiseconds "h:mm:ss.cc" as SubRip's "hh:mm:ss,mmm"; empty when it is no time.
+// SubRip writes two digits of hours; longer is no film, and the bound keeps the sums in range.
+constexpr qint64 MaxTimeMs = 100LL * 3600 * 1000;
+
+// Centiseconds "h:mm:ss.cc" as SubRip's "hh:mm:ss,mmm"; empty when it is no time or lies past
+// what SubRip can write.
 QByteArray SubRipTime(const QByteArray& time, qint64& ms)
 {
     const QList<QByteArray> parts = time.trimmed().split(':');
@@ -31,9 +35,14 @@ QByteArray SubRipTime(const QByteArray& time, qint64& ms)
     const qint64 hours = parts[0].toLongLong(&ok[0]);
     const qint64 minutes = parts[1].toLongLong(&ok[1]);
     const double seconds = parts[2].toDouble(&ok[2]);
-    if (!ok[0] || !ok[1] || !ok[2] || hours < 0 || minutes < 0 || seconds < 0)
+    // Each field alone within the bound (NaN fails too), so the sum cannot overflow.
+    const qint64 maxSeconds = MaxTimeMs / 1000;
+    if (!ok[0] || !ok[1] || !ok[2] || hours < 0 || hours >= maxSeconds / 3600 || minutes < 0
+        || minutes >= maxSeconds / 60 || !(seconds >= 0 && seconds < double(maxSeconds)))
         return {};
     ms = (hours * 3600 + minutes * 60) * 1000 + qRound64(seconds * 1000);
+    if (ms >= MaxTimeMs)
+        return {};
     return QStringLiteral("%1:%2:%3,%4")
         .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
         .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
@@ -42,7 +51,8 @@ QByteArray SubRipTime(const QByteArray& time, qint64& ms)
         .toLatin1();
 }
 
-// A dialogue text without its style overrides, line breaks as SubRip has them.
+// A dialogue text without its style overrides, line breaks as SubRip has them. Blank lines are
+// left out: in SubRip one ends the cue.
 QByteArray PlainDialogue(const QByteArray& text)
 {
     QByteArray plain;
@@ -66,7 +76,9 @@ QByteArray PlainDialogue(const QByteArray& text)
             }
         }
     }
-    return plain.trimmed();
+    QByteArrayList lines = plain.split('\n');
+    lines.removeIf([](const QByteArray& line) { return line.trimmed().isEmpty(); });
+    return lines.join('\n').trimmed();
 }
 
 } // namespace
@@ -171,7 +183,11 @@ QByteArray SsaToSubRip(const QByteArray& script)
     };
     std::vector<TDialogue> dialogues;
     bool events = false;
-    QList<QByteArray> format;
+    // Of the last Format line: how many fields a dialogue has, and where its times and text are.
+    qsizetype fieldCount = 0;
+    qsizetype start = -1;
+    qsizetype end = -1;
+    qsizetype text = -1;
     for (QByteArray line : script.split('\n')) {
         line = line.trimmed();
         if (line.startsWith('[')) {
@@ -181,36 +197,35 @@ QByteArray SsaToSubRip(const QByteArray& script)
         if (!events)
             continue;
         if (line.startsWith("Format:")) {
-            format = line.mid(7).split(',');
+            QByteArrayList format = line.mid(7).split(',');
             for (QByteArray& field : format)
                 field = field.trimmed().toLower();
+            fieldCount = format.size();
+            start = format.indexOf("start");
+            end = format.indexOf("end");
+            text = format.indexOf("text");
             continue;
         }
-        if (!line.startsWith("Dialogue:") || format.isEmpty())
+        if (!line.startsWith("Dialogue:") || start < 0 || end < 0 || text < 0)
             continue;
-        // The text is the last field and may hold commas of its own.
-        QList<QByteArray> fields;
-        QByteArray rest = line.mid(9);
-        for (qsizetype i = 0; i + 1 < format.size(); ++i) {
+        // The last field may hold commas of its own. Views, so a long line costs its length once.
+        QList<QByteArrayView> fields;
+        QByteArrayView rest = QByteArrayView(line).sliced(9);
+        while (fields.size() + 1 < fieldCount) {
             const qsizetype comma = rest.indexOf(',');
             if (comma < 0)
                 break;
-            fields << rest.left(comma);
-            rest = rest.mid(comma + 1);
+            fields << rest.first(comma);
+            rest = rest.sliced(comma + 1);
         }
         fields << rest;
-        if (fields.size() != format.size())
-            continue;
-        const qsizetype start = format.indexOf("start");
-        const qsizetype end = format.indexOf("end");
-        const qsizetype text = format.indexOf("text");
-        if (start < 0 || end < 0 || text < 0)
+        if (fields.size() != fieldCount)
             continue;
         qint64 startMs = 0;
         qint64 endMs = 0;
-        const QByteArray from = SubRipTime(fields[start], startMs);
-        const QByteArray to = SubRipTime(fields[end], endMs);
-        const QByteArray plain = PlainDialogue(fields[text]);
+        const QByteArray from = SubRipTime(fields[start].toByteArray(), startMs);
+        const QByteArray to = SubRipTime(fields[end].toByteArray(), endMs);
+        const QByteArray plain = PlainDialogue(fields[text].toByteArray());
         if (from.isEmpty() || to.isEmpty() || endMs <= startMs || plain.isEmpty())
             continue;
         dialogues.push_back({ startMs, from + " --> " + to, plain });

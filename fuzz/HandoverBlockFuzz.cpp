@@ -3,6 +3,11 @@
 #include "app/QmHandover.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <QLoggingCategory>
+
+// The program defines it with the main window, which this target does not build.
+Q_LOGGING_CATEGORY(lcApp, "qm.app")
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     QmFuzzInit(argc, argv);

@@ -4,29 +4,17 @@
 #include "i18n/QmError.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
-[[noreturn]] void RaiseFormatError(
-    const QString& key, const QString& defaultText, const QString& fmt)
-{
-    // The message's own template may be translated too; fall back to the built-in one when it
-    // does not fit, so a bad translation never hides the real problem.
-    const QVariantList args { fmt };
-    QString message;
-    try {
-        message = QmFormat(Translate(key, defaultText), args);
-    } catch (const EQmError&) {
-        message = QmFormat(defaultText, args);
-    }
-    throw EQmError(message);
-}
+// Why a template did not fit its arguments.
+enum class TFormatFault { None, Invalid, ArgumentMissing };
 
-[[noreturn]] void RaiseInvalid(const QString& fmt)
-{
-    RaiseFormatError(QStringLiteral("SInvalidFormat"),
-        QStringLiteral("Format '%s' invalid or incompatible with argument"), fmt);
-}
+struct TFormatted {
+    QString Text;
+    TFormatFault Fault = TFormatFault::None;
+};
 
 bool IsInteger(const QVariant& value)
 {
@@ -89,27 +77,31 @@ QString FormatInteger(const QVariant& value, QChar type, int precision)
         digits.prepend(u'-');
     return digits;
 }
-} // namespace
 
-QString QmFormat(const QString& fmt, const QVariantList& args)
+// Never raises, so the message of its own fault can be built with it too.
+TFormatted TryFormat(const QString& fmt, const QVariantList& args)
 {
     QString result;
     result.reserve(fmt.size() + 16);
     qsizetype argIndex = 0;
     const qsizetype size = fmt.size();
     qsizetype pos = 0;
+    bool tooLarge = false;
     auto readNumber = [&](int& number) {
         const qsizetype start = pos;
         qint64 value = 0;
         while (pos < size && fmt[pos].isDigit() && fmt[pos].unicode() < 128) {
             value = value * 10 + (fmt[pos].unicode() - u'0');
-            if (value > 100000)
-                RaiseInvalid(fmt);
+            if (value > 100000) {
+                tooLarge = true;
+                return false;
+            }
             ++pos;
         }
         number = static_cast<int>(value);
         return pos > start;
     };
+    const TFormatted invalid { {}, TFormatFault::Invalid };
 
     while (pos < size) {
         const QChar c = fmt[pos++];
@@ -144,28 +136,26 @@ QString QmFormat(const QString& fmt, const QVariantList& args)
         if (pos < size && fmt[pos] == u'.') {
             ++pos;
             if (!readNumber(precision))
-                RaiseInvalid(fmt);
+                return invalid;
         }
-        if (pos >= size)
-            RaiseInvalid(fmt);
+        if (tooLarge || pos >= size)
+            return invalid;
         const QChar type = fmt[pos++].toLower();
         if (type != u's' && type != u'd' && type != u'u' && type != u'x')
-            RaiseInvalid(fmt);
-        if (argIndex >= args.size()) {
-            RaiseFormatError(QStringLiteral("SArgumentMissing"),
-                QStringLiteral("No argument for format '%s'"), fmt);
-        }
+            return invalid;
+        if (argIndex >= args.size())
+            return { {}, TFormatFault::ArgumentMissing };
         const QVariant& arg = args[argIndex++];
         QString text;
         if (type == u's') {
             if (arg.typeId() != QMetaType::QString)
-                RaiseInvalid(fmt);
+                return invalid;
             text = arg.toString();
             if (precision >= 0)
                 text.truncate(precision);
         } else {
             if (!IsInteger(arg))
-                RaiseInvalid(fmt);
+                return invalid;
             text = FormatInteger(arg, type, precision);
         }
         if (width > text.size()) {
@@ -174,7 +164,31 @@ QString QmFormat(const QString& fmt, const QVariantList& args)
         }
         result += text;
     }
-    return result;
+    return { result };
+}
+
+// The message of a fault of fmt, in the language file's words when its template fits.
+QString FaultMessage(TFormatFault fault, const QString& fmt)
+{
+    const bool missing = fault == TFormatFault::ArgumentMissing;
+    const QString key
+        = missing ? QStringLiteral("SArgumentMissing") : QStringLiteral("SInvalidFormat");
+    const QString builtIn = missing
+        ? QStringLiteral("No argument for format '%s'")
+        : QStringLiteral("Format '%s' invalid or incompatible with argument");
+    const QVariantList args { fmt };
+    const TFormatted translated = TryFormat(Translate(key, builtIn), args);
+    return translated.Fault == TFormatFault::None ? translated.Text : TryFormat(builtIn, args).Text;
+}
+
+} // namespace
+
+QString QmFormat(const QString& fmt, const QVariantList& args)
+{
+    TFormatted formatted = TryFormat(fmt, args);
+    if (formatted.Fault != TFormatFault::None)
+        throw EQmError(FaultMessage(formatted.Fault, fmt));
+    return std::move(formatted.Text);
 }
 
 QString TranslateFormat(const QString& key, const QString& defaultText, const QVariantList& args)

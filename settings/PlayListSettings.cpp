@@ -1,11 +1,11 @@
 #include "settings/PlayListSettings.h"
 
 #include "i18n/QmFormat.h"
+#include "settings/QmSettingsFile.h"
 #include "settings/Settings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -166,12 +166,9 @@ QByteArray TQmPlayList::SaveToBytes() const
 
 void TQmPlayList::SaveToFile(const QString& fileName) const
 {
-    // Written to a temporary file and renamed over the old one, so a failed write loses
-    // nothing. The explicit flush matters: commit() loses an error of its own last write, and
-    // would rename a file that a full disk cut short.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SaveToBytes()) < 0 || !file.flush()
-        || !file.commit())
+    // Written whole or not at all: a failed write loses nothing.
+    QString reason;
+    if (!WriteWholeFile(fileName, SaveToBytes(), &reason))
         RaiseTranslated(QStringLiteral("SFCreateErrorEx"),
-            QStringLiteral("Cannot create file \"%s\". %s"), { fileName, file.errorString() });
+            QStringLiteral("Cannot create file \"%s\". %s"), { fileName, reason });
 }

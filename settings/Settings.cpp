@@ -8,16 +8,16 @@
 #include "settings/PlayBackSettings.h"
 #include "settings/PlayListSettings.h"
 #include "settings/PlayerSettings.h"
+#include "settings/QmSettingsFile.h"
 #include "settings/ShortCutSettings.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
 #include <QLockFile>
-#include <QSet>
-#include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
-#include <cstdio>
-#include <unistd.h>
 
 TPlayerSettings* PlayerSettingsObj = nullptr;
 TPlayBackSettings* PlayBackSettingsObj = nullptr;
@@ -70,19 +70,22 @@ bool NumericAwareLess(const QString& a, const QString& b)
 
 TQmRegIniBatch* OpenBatch = nullptr;
 
-// Qt's settings writer locks the file with "<file>.lock" while it writes. A process killed
-// between making that lock and writing its process number into it leaves an empty lock, which
-// Qt takes for live until it is 30 s old: the next save would hang that long. A save takes
-// milliseconds, so an empty lock older than 2 s is stale and is removed here first.
-void RemoveStaleLock(const QString& settingsFile)
-{
-    QLockFile lock(settingsFile + QStringLiteral(".lock"));
-    lock.setStaleLockTime(2000);
-    if (lock.tryLock(3000))
-        lock.unlock();
-}
+// A key as Qt's settings class takes it: no empty parts, no "/" at either end.
+QString NormalizedKey(const QString& key) { return key.split(u'/', Qt::SkipEmptyParts).join(u'/'); }
 
 } // namespace
+
+// A change of a save: Text set under Key, or, without Text, the group Key removed. A save applies
+// its changes again to the file as it finds it when it writes.
+struct TQmRegIniFile::TData {
+    struct TChange {
+        QString Key;
+        std::optional<QString> Text;
+    };
+    QString Path;
+    TQmIniDocument Document;
+    QList<TChange> Changes;
+};
 
 TQmRegIniFile::TQmRegIniFile(const QString& key)
     : FKey(key)
@@ -98,34 +101,39 @@ TQmRegIniFile::TQmRegIniFile(const QString& key)
         FGroupPrefix += parts[i] + u'/';
     if (OpenBatch && OpenBatch->FStore.FKey == key) {
         FBatch = OpenBatch;
-        FSettings = OpenBatch->FStore.FSettings;
+        FData = OpenBatch->FStore.FData;
         return;
     }
-    FOwnSettings = std::make_unique<QSettings>(organisation, application);
-    // A file with syntax errors is read as far as it goes and is rewritten whole by the next
-    // save, but QSettings keeps the first error it met, which would hide a later failure to
-    // write. A second object on the same, already parsed file starts with a clean status.
-    if (FOwnSettings->status() == QSettings::FormatError)
-        FOwnSettings = std::make_unique<QSettings>(organisation, application);
-    FSettings = FOwnSettings.get();
+    FOwnData = std::make_unique<TData>();
+    // Where Qt's settings class keeps the file of an organisation and application.
+    FOwnData->Path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
+        + organisation + (application.isEmpty() ? QString() : u'/' + application)
+        + QStringLiteral(".conf");
+    FOwnData->Document = TQmIniDocument::Parse(ReadStoredSettings(FOwnData->Path).Bytes);
+    FData = FOwnData.get();
 }
 
 TQmRegIniFile::~TQmRegIniFile() = default;
 
 QString TQmRegIniFile::Group(const QString& section) const
 {
-    return FGroupPrefix + QString(section).replace(u'\\', u'/');
+    return NormalizedKey(FGroupPrefix + QString(section).replace(u'\\', u'/'));
+}
+
+QString TQmRegIniFile::Key(const QString& section, const QString& ident) const
+{
+    return NormalizedKey(Group(section) + u'/' + ident);
 }
 
 std::optional<QString> TQmRegIniFile::ReadText(const QString& section, const QString& ident)
 {
-    const QVariant value = FSettings->value(Group(section) + u'/' + ident);
-    if (!value.isValid())
+    const TQmIniValue* value = FData->Document.Find(Key(section, ident));
+    if (!value)
         return std::nullopt;
-    if (value.typeId() != QMetaType::QString)
+    if (value->Damaged)
         RaiseTranslated(QStringLiteral("SInvalidRegType"),
             QStringLiteral("Invalid data type for '%s'"), { ident });
-    QString text = value.toString();
+    QString text = value->Text;
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text.truncate(nul);
@@ -157,9 +165,7 @@ void TQmRegIniFile::NoteChange(const QString& section, const QString& ident)
     if (FChanged)
         return;
     FChanged = true;
-    FSettings->beginGroup(Group(section));
-    FFirstChangeCreatesKey = FSettings->childKeys().isEmpty() && FSettings->childGroups().isEmpty();
-    FSettings->endGroup();
+    FFirstChangeCreatesKey = !FData->Document.HasGroup(Group(section));
     FFirstChangeSection = section;
     FFirstChangeIdent = ident;
 }
@@ -167,7 +173,9 @@ void TQmRegIniFile::NoteChange(const QString& section, const QString& ident)
 void TQmRegIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
     NoteChange(section, ident);
-    FSettings->setValue(Group(section) + u'/' + ident, value);
+    const QString key = Key(section, ident);
+    FData->Document.SetText(key, value);
+    FData->Changes.append({ key, value });
 }
 
 void TQmRegIniFile::WriteInteger(const QString& section, const QString& ident, int value)
@@ -182,9 +190,7 @@ void TQmRegIniFile::WriteBool(const QString& section, const QString& ident, bool
 
 QStringList TQmRegIniFile::ReadSection(const QString& section)
 {
-    FSettings->beginGroup(Group(section));
-    QStringList names = FSettings->childKeys();
-    FSettings->endGroup();
+    QStringList names = FData->Document.ChildKeys(Group(section));
     std::sort(names.begin(), names.end(), NumericAwareLess);
     return names;
 }
@@ -192,46 +198,10 @@ QStringList TQmRegIniFile::ReadSection(const QString& section)
 void TQmRegIniFile::EraseSection(const QString& section)
 {
     NoteChange(section, QString());
-    FSettings->remove(Group(section));
+    const QString group = Group(section);
+    FData->Document.RemoveGroup(group);
+    FData->Changes.append({ group, std::nullopt });
 }
-
-namespace {
-
-// Whether the file holds as many value lines as the store has values, ending with a complete
-// line: a file cut short by a full disk lacks its last lines or ends inside one.
-bool IsWholeSettingsFile(const QString& path, qsizetype values)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return values == 0;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return values == 0;
-    if (!bytes.endsWith('\n'))
-        return false;
-    qsizetype lines = 0;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype end = bytes.indexOf('\n', start);
-        if (end > start && bytes[start] != '[')
-            ++lines;
-        start = end + 1;
-    }
-    return lines == values;
-}
-
-// The number of value lines Qt writes for the store. A value read under a section without a
-// name ("[]", key "/name") is written as one of [General], and one line serves both when
-// [General] has a value of that name too.
-qsizetype WrittenValueCount(const QSettings& settings)
-{
-    QSet<QString> names;
-    for (const QString& key : settings.allKeys())
-        names.insert(key.startsWith(u'/') && key.indexOf(u'/', 1) < 0 ? key.mid(1) : key);
-    return names.size();
-}
-
-} // namespace
 
 void TQmRegIniFile::UpdateFile()
 {
@@ -250,26 +220,41 @@ void TQmRegIniFile::UpdateFile()
 
 void TQmRegIniFile::Sync()
 {
-    // Qt's settings writer can report success for a file that a full disk cut short (an error
-    // in its last buffered write is lost), so the previous file is kept under a second name
-    // until the new one has been seen whole.
-    const QString path = FSettings->fileName();
-    const QString previous = path + QStringLiteral(".previous");
-    QFile::remove(previous);
-    if (FChanged)
-        RemoveStaleLock(path);
-    const bool kept = QFile::exists(path)
-        && (::link(QFile::encodeName(path).constData(), QFile::encodeName(previous).constData())
-                == 0
-            || QFile::copy(path, previous));
-    FSettings->sync();
-    bool failed = FSettings->status() == QSettings::AccessError;
-    if (!failed && !IsWholeSettingsFile(path, WrittenValueCount(*FSettings))) {
-        failed = true;
-        if (kept)
-            ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(path).constData());
+    if (FData->Changes.isEmpty())
+        return;
+    bool failed = true;
+    QDir().mkpath(QFileInfo(FData->Path).absolutePath());
+    {
+        // Copies of the program that save at once save one after the other, each over what the
+        // one before wrote: the last one wins, values a save does not write stay, and no file
+        // mixes two copies' lists.
+        QLockFile lock(FData->Path + QStringLiteral(".lock"));
+        // A save takes milliseconds. A lock of a process that died is taken over at once; an
+        // empty one (the process died before it wrote its number into it) after 2 s.
+        lock.setStaleLockTime(2000);
+        // A copy that hangs in its save keeps this one waiting only so long: without the lock the
+        // file is still replaced whole, only values the other copy wrote meanwhile may be lost.
+        lock.tryLock(10000);
+        const TQmStoredSettings stored = ReadStoredSettings(FData->Path);
+        if (stored.Readable) {
+            TQmIniDocument document = TQmIniDocument::Parse(stored.Bytes);
+            for (const TData::TChange& change : std::as_const(FData->Changes)) {
+                if (change.Text)
+                    document.SetText(change.Key, *change.Text);
+                else
+                    document.RemoveGroup(change.Key);
+            }
+            // The backup is a convenience: when it cannot be written the save still goes on. It is
+            // kept as private as the file.
+            if (stored.Whole)
+                WriteWholeFile(SettingsBackupFile(FData->Path), stored.Bytes, nullptr, FData->Path);
+            failed = !WriteWholeFile(FData->Path, document.Serialize());
+            if (!failed) {
+                FData->Document = std::move(document);
+                FData->Changes.clear();
+            }
+        }
     }
-    QFile::remove(previous);
     if (!failed)
         return;
     if (FFirstChangeCreatesKey || FFirstChangeIdent.isEmpty()) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-class QSettings;
 class TPlayerSettings;
 class TPlayBackSettings;
 class TQmShortCutList;
@@ -22,13 +21,15 @@ inline const QString QmRegistryKey = QStringLiteral("Software\\Tarnwick\\QmPlaye
 // The settings store as the sections use it: sections under a registry-style key, every value
 // kept as text. Integers are decimal 32-bit signed texts (an unreadable text reads as the
 // default), booleans are "1" and "0" read as integers, texts are read up to their first NUL.
-// A stored value that is not text raises "Invalid data type for '%s'".
+// A stored value that is not text (a Qt type's "@" form or a list, see TQmIniValue) raises
+// "Invalid data type for '%s'"; it is never decoded.
 //
-// Writes are collected and go to the file in UpdateFile, which replaces the file as a whole
-// (write to a temporary file, then rename) and checks that the new file is whole: when either
-// fails, the previous file stays or is put back.
+// The store reads the file once, when it is made. Writes are collected and go to the file in
+// UpdateFile: under a lock between processes it reads the file again, applies the changes to
+// what is there and replaces the file as a whole (see WriteWholeFile); the file it replaced is
+// kept as the backup, which a load reads when the file was cut short.
 // Each load or save makes its own store and frees it; while a TQmRegIniBatch of the same key is
-// open, the stores share its changes and the batch writes the file.
+// open, the stores share its copy of the file and its changes, and the batch writes the file.
 class TQmRegIniBatch;
 class TQmRegIniFile {
 public:
@@ -56,15 +57,18 @@ public:
 
 private:
     friend class TQmRegIniBatch;
+    struct TData;
+    // The full keys of a section and of a value in it, as the file holds them.
     QString Group(const QString& section) const;
+    QString Key(const QString& section, const QString& ident) const;
     std::optional<QString> ReadText(const QString& section, const QString& ident);
     void NoteChange(const QString& section, const QString& ident);
     // Writes the file; raises the error of the first change when that fails.
     void Sync();
 
-    std::unique_ptr<QSettings> FOwnSettings;
-    // FOwnSettings, or the open batch's.
-    QSettings* FSettings = nullptr;
+    std::unique_ptr<TData> FOwnData;
+    // FOwnData, or the open batch's.
+    TData* FData = nullptr;
     TQmRegIniBatch* FBatch = nullptr;
     QString FKey;
     QString FGroupPrefix;
@@ -82,7 +86,7 @@ private:
 class TQmRegIniBatch {
 public:
     explicit TQmRegIniBatch(const QString& key);
-    // Without Commit, what was gathered is written by the settings object as it goes.
+    // Without Commit, nothing gathered is written.
     ~TQmRegIniBatch();
     TQmRegIniBatch(const TQmRegIniBatch&) = delete;
     TQmRegIniBatch& operator=(const TQmRegIniBatch&) = delete;
@@ -92,7 +96,7 @@ public:
 
 private:
     friend class TQmRegIniFile;
-    // Holds the shared settings object and the first change of all the stores.
+    // Holds the shared copy of the file and the first change of all the stores.
     TQmRegIniFile FStore;
 };
 

@@ -220,7 +220,7 @@ TEST_F(PlaybackTest, ShutDownAtTheEndAsksLogindOnceAndTheScreenSaverStaysAwayWhi
     // The item stays open, stopped: the screen saver is still held off.
     EXPECT_TRUE(QTest::qWaitFor([&] { return services.ScreenSaver.Inhibited == 1; }, 5000));
     Trigger(Window->acClose);
-    EXPECT_EQ(services.ScreenSaver.Inhibited, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services.ScreenSaver.Inhibited == 0; }, 5000));
     EXPECT_EQ(services.Login.PowerOffs, 1);
 }
 

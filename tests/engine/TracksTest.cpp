@@ -88,6 +88,25 @@ TEST(SubtitleFilesTest, SsaDialogueBecomesSubRipInTimeOrder)
     EXPECT_TRUE(SsaToSubRip(QByteArray(100, '\xff')).isEmpty());
 }
 
+// Times come from the file as numbers of any size: past what SubRip's two digits of hours can
+// write, a dialogue is left out (its sums once overflowed).
+TEST(SubtitleFilesTest, SsaTimesOutOfRangeAreLeftOut)
+{
+    const QByteArray script = "[Events]\n"
+                              "Format: Start, End, Text\n"
+                              "Dialogue: 99:59:59.00,99:59:59.99,Last\n"
+                              "Dialogue: 0:00:01.00,9223372036854775807:00:00.00,Hours\n"
+                              "Dialogue: 0:00:01.00,0:153722867280912930:00.00,Minutes\n"
+                              "Dialogue: 0:00:01.00,0:00:1e300,Seconds\n"
+                              "Dialogue: 0:00:01.00,0:00:nan,Not a number\n"
+                              "Dialogue: 0:00:01.00,0:00:inf,Infinite\n"
+                              "Dialogue: 0:00:01.00,100:00:00.00,Three digits\n"
+                              "Dialogue: 0:00:01.00,0:00:02.00,Blank\\N\\N\\h\\Nlines\n";
+    EXPECT_EQ(SsaToSubRip(script),
+        QByteArray("1\n00:00:01,000 --> 00:00:02,000\nBlank\nlines\n\n"
+                   "2\n99:59:59,000 --> 99:59:59,990\nLast\n\n"));
+}
+
 class TracksTest : public testing::Test {
 protected:
     void SetUp() override

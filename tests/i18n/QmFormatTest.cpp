@@ -1,8 +1,13 @@
 #include "i18n/QmFormat.h"
 
+#include "i18n/LngMgr.h"
 #include "i18n/QmError.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -63,6 +68,43 @@ TEST(QmFormatTest, ATemplateThatDoesNotFitItsArgumentsRaisesAClearError)
         } catch (const EQmError& e) {
             EXPECT_EQ(e.Message, QString::fromUtf8(c.Message));
         }
+    }
+}
+
+// The texts of the errors come from the language file too; one that does not fit its own
+// argument must not turn the error into another error (it once recursed until the stack ran out).
+TEST(QmFormatTest, AFormatErrorTranslatedBadlyFallsBackToTheBuiltInText)
+{
+    const struct {
+        const char* Translation;
+        const char* Format;
+        const char* Message;
+    } cases[] = {
+        { "SInvalidFormat=Format %d falsch", "%d",
+            "Format '%d' invalid or incompatible with argument" },
+        { "SInvalidFormat=%s %s", "%f", "Format '%f' invalid or incompatible with argument" },
+        { "SInvalidFormat=%", "%x", "Format '%x' invalid or incompatible with argument" },
+        { "SArgumentMissing=%s und %s", "%s %s", "No argument for format '%s %s'" },
+        { "SArgumentMissing=%d", "%s %s", "No argument for format '%s %s'" },
+        { "SInvalidFormat=Format \"%s\" falsch", "%d", "Format \"%d\" falsch" },
+        { "SArgumentMissing=Kein Argument: %s", "%s %s", "Kein Argument: %s %s" },
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("Test.lng"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Strings]\n") + c.Translation + '\n');
+        file.close();
+        const auto manager = std::make_unique<TLanguageManager>(path);
+        LanguageManager = manager.get();
+        try {
+            QmFormat(QString::fromUtf8(c.Format), { QStringLiteral("text") });
+            ADD_FAILURE() << "no error for " << c.Format;
+        } catch (const EQmError& e) {
+            EXPECT_EQ(e.Message, QString::fromUtf8(c.Message)) << c.Translation;
+        }
+        LanguageManager = nullptr;
     }
 }
 

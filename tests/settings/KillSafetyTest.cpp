@@ -1,5 +1,6 @@
 // The player killed (SIGKILL) at random moments while it saves: the settings file and a
-// play-list file are always whole, the old one or the new one.
+// play-list file are always whole, the old one or the new one. Two copies of the player saving
+// at the same time: the settings file is always one copy's save, whole.
 
 #include "i18n/QmError.h"
 #include "settings/PlayListSettings.h"
@@ -84,22 +85,28 @@ void KillWhileSaving(const QStringList& arguments, const QString& path, const QB
     EXPECT_GT(seen[1], 0);
 }
 
-} // namespace
-
-TEST(KillSafetyTest, TheSettingsFileIsTheOldOrTheNewOne)
+// The two states' files as the shutdown save writes them, the second over the first and the
+// first over the second.
+void SettingsStates(QByteArray (&states)[2])
 {
-    // The two states' files as the shutdown save writes them, the second over the first
-    // and the first over the second.
     const QString path = QmTestEnvironment::SettingsFile();
     QFile::remove(path);
     CreateSettingsObjects();
-    QByteArray states[2];
     for (int state : { 0, 1, 0 }) {
         FillSettings(state);
         SaveAllSettings();
         states[state] = FileBytes(path);
     }
     FreeSettingsObjects();
+}
+
+} // namespace
+
+TEST(KillSafetyTest, TheSettingsFileIsTheOldOrTheNewOne)
+{
+    const QString path = QmTestEnvironment::SettingsFile();
+    QByteArray states[2];
+    SettingsStates(states);
     KillWhileSaving({ QStringLiteral("settings") }, path, states[0], states[1]);
 }
 
@@ -115,4 +122,45 @@ TEST(KillSafetyTest, APlayListFileIsTheOldOrTheNewOne)
         states[state] = FileBytes(path);
     }
     KillWhileSaving({ QStringLiteral("playlist"), path }, path, states[0], states[1]);
+}
+
+// Their play-lists differ in length and in every name, so a file that mixes two saves is
+// neither state. A mixed file would last until the next save, so the file is looked at all the
+// time, until each copy has saved 100 times.
+TEST(KillSafetyTest, TwoCopiesSavingAtOnceNeverMixTheirSettings)
+{
+    const QString path = QmTestEnvironment::SettingsFile();
+    QByteArray states[2];
+    SettingsStates(states);
+    QProcess savers[2];
+    for (int state : { 0, 1 }) {
+        savers[state].start(QStringLiteral(QM_KILL_SAFE_SAVER),
+            { QStringLiteral("settings"), QString::number(state) });
+        ASSERT_TRUE(savers[state].waitForStarted());
+    }
+    int saves[2] = { 0, 0 };
+    int seen[2] = { 0, 0 };
+    for (int look = 0; saves[0] < 100 || saves[1] < 100; ++look) {
+        const QByteArray bytes = FileBytes(path);
+        ASSERT_TRUE(bytes == states[0] || bytes == states[1])
+            << "look " << look << ": the file holds " << bytes.size() << " bytes, neither copy's";
+        ++seen[bytes == states[1] ? 1 : 0];
+        for (int state : { 0, 1 }) {
+            QProcess& saver = savers[state];
+            ASSERT_EQ(saver.state(), QProcess::Running)
+                << saver.readAllStandardError().toStdString();
+            // Also what paces the looks: a few milliseconds.
+            saver.waitForReadyRead(2);
+            while (saver.canReadLine()) {
+                if (saver.readLine().trimmed() == "saved")
+                    ++saves[state];
+            }
+        }
+    }
+    for (QProcess& saver : savers) {
+        saver.kill();
+        saver.waitForFinished();
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }

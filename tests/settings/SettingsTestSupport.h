@@ -21,8 +21,7 @@ protected:
     }
     void TearDown() override { FreeSettingsObjects(); }
 
-    // Writes the settings file by hand, as an earlier run or a user's editor left it. Written
-    // once per test: the store notices a changed file by its time and size.
+    // Writes the settings file by hand, as an earlier run or a user's editor left it.
     static void WriteStore(const QByteArray& text)
     {
         const QString path = QmTestEnvironment::SettingsFile();

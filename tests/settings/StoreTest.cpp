@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 #include "settings/OtherSettings.h"
 #include "settings/PlayListSettings.h"
+#include "settings/PlayerSettings.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -76,6 +77,94 @@ TEST_F(StoreTest, AValueThatIsNotTextIsAnError)
         EXPECT_EQ(ErrorOf([&] { store.ReadInteger(T, QLatin1String(name), 0); }),
             QStringLiteral("Invalid data type for '%1'").arg(QLatin1String(name)));
     }
+}
+
+// No stored value is decoded as a Qt type: every "@" form but "@@" (Qt's forms of its types,
+// malformed ones, its form of a text with a NUL) and a list is a damaged value, reported as
+// such; the section's values read before it stay, the rest of the file loads, and the next save
+// writes a good file.
+TEST_F(StoreTest, EveryAtFormAndAListIsADamagedValue)
+{
+    const char* const forms[] = {
+        "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QRect)",
+        "@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xfe)",
+        "@ByteArray(1)",
+        "@DateTime(\\0\\0\\0\\x10\\0)",
+        "@Rect(1 2 3 4)",
+        "@Size(1 2)",
+        "@Point(1 2)",
+        "@Rect(1 2)",
+        "@Invalid()",
+        "@String(1)",
+        "@1",
+        "\"@Size(1 2)\"",
+        "\\x40Size(1 2)",
+        "1, 2",
+    };
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        FreeSettingsObjects();
+        CreateSettingsObjects();
+        WriteStore(QByteArray("[PLAYER]\nAllowMultipleInstances=1\nAlwaysOnTop=") + form
+            + "\nOpenFilesInFullScreen=1\nRememberPlayList=1\n"
+              "[OTHER]\nVolume=73\nOld="
+            + form + "\nKept=x\n");
+        EXPECT_EQ(LoadAllSettings(),
+            QStringList { QStringLiteral("Invalid data type for 'AlwaysOnTop'") });
+        EXPECT_TRUE(PlayerSettingsObj->AllowMultipleInstances);
+        EXPECT_TRUE(PlayerSettingsObj->OpenFilesInFullScreen);
+        EXPECT_FALSE(PlayerSettingsObj->AlwaysOnTop);
+        EXPECT_FALSE(PlayerSettingsObj->RememberPlayList);
+        EXPECT_EQ(OtherSettingsObj->Volume, 73);
+
+        EXPECT_EQ(ErrorOf([] { SaveAllSettings(); }), QString());
+        EXPECT_EQ(Stored(QStringLiteral("PLAYER"), QStringLiteral("AlwaysOnTop")),
+            QVariant(QStringLiteral("0")));
+        EXPECT_EQ(StoredNames(QStringLiteral("OTHER")),
+            QStringList(
+                { QStringLiteral("Kept"), QStringLiteral("LangFile"), QStringLiteral("Volume") }));
+        EXPECT_EQ(LoadAllSettings(), QStringList());
+    }
+}
+
+// The file stays Qt's: what the store writes reads back through QSettings as the same texts, and
+// is byte for byte what QSettings writes for them.
+TEST_F(StoreTest, TheFileIsWrittenAndReadAsQtDoes)
+{
+    const QStringList texts = { QStringLiteral("C:\\Video\\clip.avi"), QStringLiteral(" lead"),
+        QStringLiteral("trail "), QStringLiteral("a;b"), QStringLiteral("Tom, Jerry"),
+        QStringLiteral("a=b"), QStringLiteral("say \"hi\""), QStringLiteral("tab\tline\nend\r"),
+        QStringLiteral("\x01"
+                       "1f"),
+        QStringLiteral("@at"), QStringLiteral("@@two"), QStringLiteral("Déjà vu € 😀"), QString(),
+        QStringLiteral("  ") };
+    {
+        TQmRegIniFile store(QmRegistryKey);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            store.WriteString(T, QStringLiteral("Value %1").arg(i), texts[i]);
+        store.WriteString(QStringLiteral("Ünïcode"), QStringLiteral("x/y"), QStringLiteral("1"));
+        store.UpdateFile();
+    }
+    const QByteArray written = StoreBytes();
+    {
+        QSettings qt(QStringLiteral("Tarnwick"), QStringLiteral("QmPlayer"));
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(qt.value(T + QStringLiteral("/Value %1").arg(i)), QVariant(texts[i])) << i;
+        EXPECT_EQ(qt.value(QStringLiteral("Ünïcode/x/y")), QVariant(QStringLiteral("1")));
+    }
+    QFile::remove(QmTestEnvironment::SettingsFile());
+    {
+        QSettings qt(QStringLiteral("Tarnwick"), QStringLiteral("QmPlayer"));
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            qt.setValue(T + QStringLiteral("/Value %1").arg(i), texts[i]);
+        qt.setValue(QStringLiteral("Ünïcode/x/y"), QStringLiteral("1"));
+    }
+    EXPECT_EQ(StoreBytes(), written);
+    TQmRegIniFile store(QmRegistryKey);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(
+            store.ReadString(T, QStringLiteral("Value %1").arg(i), QStringLiteral("def")), texts[i])
+            << i;
 }
 
 TEST_F(StoreTest, WritesEveryValueAsText)
@@ -173,8 +262,8 @@ TEST_F(StoreTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(StoreBytes(), before);
 }
 
-// A disk that fills up in the last part of the file: the writer does not notice, so the store
-// must see the cut file itself and put the previous one back.
+// A disk that fills up in the last part of the file: the error of the last write must not be
+// lost, and no temporary file stays behind.
 TEST_F(StoreTest, ASaveCutShortByAFullDiskKeepsThePreviousFile)
 {
     OtherSettingsObj->LangFile = QString(3000, u'a');
@@ -189,7 +278,8 @@ TEST_F(StoreTest, ASaveCutShortByAFullDiskKeepsThePreviousFile)
     EXPECT_EQ(error, QStringLiteral("Failed to set data for 'Volume'"));
     EXPECT_EQ(StoreBytes(), before);
     const QString folder = QFileInfo(QmTestEnvironment::SettingsFile()).path();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("QmPlayer.conf") });
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+        QStringList({ QStringLiteral("QmPlayer.conf"), QStringLiteral("QmPlayer.conf.previous") }));
 }
 
 // The same for a play-list file that does not fit: an error, and no file cut short.
@@ -212,6 +302,85 @@ TEST_F(StoreTest, APlayListFileThatDoesNotFitIsNotWritten)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"%1\".").arg(fileName)))
         << error.toStdString();
     EXPECT_FALSE(QFile::exists(fileName));
+}
+
+// A file cut short (by a full disk under an earlier version, a crash of the file system) is read
+// from the backup the save before left, and the next save does not keep it as the backup.
+TEST_F(StoreTest, AFileCutShortIsReadFromItsBackup)
+{
+    for (const bool nul : { false, true }) {
+        SCOPED_TRACE(nul ? "holding a NUL" : "cut in its last line");
+        QFile::remove(QmTestEnvironment::SettingsFile());
+        OtherSettingsObj->Volume = 11;
+        OtherSettingsObj->Save();
+        const QByteArray good = StoreBytes();
+        // A private file has a private backup.
+        QFile::setPermissions(
+            QmTestEnvironment::SettingsFile(), QFile::ReadOwner | QFile::WriteOwner);
+        OtherSettingsObj->Volume = 22;
+        OtherSettingsObj->Save();
+        const QByteArray newer = StoreBytes();
+        ASSERT_TRUE(newer.endsWith("Volume=22\n"));
+        QFile file(QmTestEnvironment::SettingsFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (nul) {
+            file.seek(newer.size() - 3);
+            file.write(QByteArray(3, '\0'));
+        } else {
+            file.resize(newer.size() - 3);
+        }
+        file.close();
+
+        OtherSettingsObj->Volume = 0;
+        OtherSettingsObj->Load();
+        EXPECT_EQ(OtherSettingsObj->Volume, 11);
+        OtherSettingsObj->Volume = 33;
+        OtherSettingsObj->Save();
+        EXPECT_TRUE(StoreBytes().endsWith("Volume=33\n"));
+        QFile backup(QmTestEnvironment::SettingsFile() + QStringLiteral(".previous"));
+        ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(backup.readAll(), good);
+        EXPECT_EQ(backup.permissions(), QFile::permissions(QmTestEnvironment::SettingsFile()));
+    }
+}
+
+// A settings file behind a symbolic link (a dotfile manager's): saves replace the link's
+// target and keep the link, also when a full disk stops one.
+TEST_F(StoreTest, ASettingsFileBehindASymbolicLinkIsSavedThroughIt)
+{
+    const QString link = QmTestEnvironment::SettingsFile();
+    const QString target
+        = QDir::cleanPath(QFileInfo(link).path() + QStringLiteral("/../dotfiles/QmPlayer.conf"));
+    QDir().mkpath(QFileInfo(link).path());
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::link(target, link));
+    const auto targetBytes = [&] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    OtherSettingsObj->LangFile = QString(3000, u'a');
+    OtherSettingsObj->Save();
+    const QByteArray before = targetBytes();
+    EXPECT_TRUE(before.contains("LangFile=aaa"));
+    QString error;
+    {
+        DiskFull full(before.size() + 200);
+        OtherSettingsObj->LangFile = QString(6000, u'x');
+        error = ErrorOf([] { OtherSettingsObj->Save(); });
+    }
+    EXPECT_EQ(error, QStringLiteral("Failed to set data for 'Volume'"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(targetBytes(), before);
+
+    OtherSettingsObj->LangFile = QStringLiteral("German.lng");
+    OtherSettingsObj->Save();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(targetBytes().contains("LangFile=German.lng\n"));
+    OtherSettingsObj->Load();
+    EXPECT_EQ(OtherSettingsObj->LangFile, QStringLiteral("German.lng"));
+    QFile::remove(link);
 }
 
 // A file with a broken line is read as far as it goes, and saving rewrites it whole.

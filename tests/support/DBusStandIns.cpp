@@ -2,8 +2,60 @@
 
 #include <QDBusConnection>
 
+#include <utility>
+
 namespace {
 const QString ConnectionName = QStringLiteral("stand-ins");
+}
+
+QString StandInLogin::CanPowerOff()
+{
+    if (!Hung)
+        return Answer;
+    setDelayedReply(true);
+    Unanswered << message();
+    return {};
+}
+
+uint StandInScreenSaver::Grant()
+{
+    Cookies.insert(++LastCookie);
+    Inhibited = int(Cookies.size());
+    return LastCookie;
+}
+
+uint StandInScreenSaver::Inhibit(const QString&, const QString&)
+{
+    ++Requests;
+    switch (Answer.load()) {
+    case TAnswer::Grant:
+        return Grant();
+    case TAnswer::Refuse:
+        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("inhibition refused"));
+        return 0;
+    case TAnswer::Hung:
+        setDelayedReply(true);
+        Held << message();
+        return 0;
+    }
+    return 0;
+}
+
+void StandInScreenSaver::UnInhibit(uint cookie)
+{
+    Cookies.remove(cookie);
+    Inhibited = int(Cookies.size());
+}
+
+void StandInScreenSaver::AnswerHeld()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (const QDBusMessage& request : std::exchange(Held, {}))
+                QDBusConnection(ConnectionName).send(request.createReply(Grant()));
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 QmDBusStandIns::QmDBusStandIns()
