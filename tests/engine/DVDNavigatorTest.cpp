@@ -1,6 +1,7 @@
 // The DVD graph builder and navigator on the test disc: rendering, the static facts, seeks
 // from stills and titles, stream choices that reach the sinks, and the events.
 
+#include "engine/QmDVDGraph.h"
 #include "engine/QmDVDNavigator.h"
 #include "tests/engine/DVDTestSupport.h"
 
@@ -115,6 +116,42 @@ protected:
         g_value_unset(&item);
         gst_iterator_free(children);
         return found;
+    }
+
+    // The pipeline the DVD navigator plays in.
+    GstElement* Pipeline() const
+    {
+        const TQmFilter navigator = Graph->FindFilterByName(QStringLiteral("DVD Navigator"));
+        return navigator ? GST_ELEMENT(GST_OBJECT_PARENT(navigator.Element())) : nullptr;
+    }
+
+    // Once the title menu has played its second and stands still, a title seek straight from
+    // the still: it spins in the DVD source for good and holds the graph's state lock
+    // meanwhile. returned is set when the seek comes back.
+    std::thread StickASeek(GstElement* pipeline, std::atomic<bool>& returned)
+    {
+        const TQmFilter navigator = Graph->FindFilterByName(QStringLiteral("DVD Navigator"));
+        GstElement* source = navigator ? FindElement(navigator.Element(), "resinDvdSrc") : nullptr;
+        EXPECT_TRUE(source);
+        EXPECT_TRUE(WaitFor([&] {
+            gint64 position = 0;
+            return gst_element_query_position(pipeline, GST_FORMAT_TIME, &position)
+                && position > 1500 * GST_MSECOND;
+        }));
+        const GstFormat title = gst_format_get_by_nick("title");
+        std::thread seek([pipeline, title, &returned] {
+            gst_element_seek(pipeline, 1.0, title, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, 1,
+                GST_SEEK_TYPE_NONE, -1);
+            returned = true;
+        });
+        EXPECT_TRUE(WaitFor([&] {
+            gint64 now = 0;
+            return source && gst_element_query_position(source, title, &now) && now == 1;
+        }));
+        EXPECT_FALSE(returned);
+        if (source)
+            gst_object_unref(source);
+        return seek;
     }
 
     GstPad* RendererPad(const char* name) const
@@ -282,31 +319,9 @@ TEST_F(DVDNavigatorTest, ClosingEndsASeekStuckInTheStillMenu)
 {
     QM_REQUIRE_TEST_DVD(folder);
     Run();
-    const TQmFilter navigator = Graph->FindFilterByName(QStringLiteral("DVD Navigator"));
-    ASSERT_TRUE(navigator);
-    GstElement* pipeline = GST_ELEMENT(GST_OBJECT_PARENT(navigator.Element()));
-    GstElement* source = FindElement(navigator.Element(), "resinDvdSrc");
-    ASSERT_TRUE(source);
-    // The menu has played its second and stands still.
-    ASSERT_TRUE(WaitFor([&] {
-        gint64 position = 0;
-        return gst_element_query_position(pipeline, GST_FORMAT_TIME, &position)
-            && position > 1500 * GST_MSECOND;
-    }));
-    // A title seek straight from the still spins in the DVD source for good, and holds the
-    // graph's state lock meanwhile.
-    const GstFormat title = gst_format_get_by_nick("title");
+    GstElement* pipeline = Pipeline();
     std::atomic<bool> returned = false;
-    std::thread seek([&] {
-        gst_element_seek(pipeline, 1.0, title, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, 1,
-            GST_SEEK_TYPE_NONE, -1);
-        returned = true;
-    });
-    EXPECT_TRUE(WaitFor([&] {
-        gint64 now = 0;
-        return gst_element_query_position(source, title, &now) && now == 1;
-    }));
-    EXPECT_FALSE(returned);
+    std::thread seek = StickASeek(pipeline, returned);
     const auto start = std::chrono::steady_clock::now();
     Control.reset();
     Info.reset();
@@ -314,10 +329,41 @@ TEST_F(DVDNavigatorTest, ClosingEndsASeekStuckInTheStillMenu)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_TRUE(WaitFor([&] { return returned.load(); }));
     seek.join();
-    gst_object_unref(source);
     GstState state = GST_STATE_VOID_PENDING;
     gst_element_get_state(pipeline, &state, nullptr, 0);
     EXPECT_EQ(state, GST_STATE_NULL);
+}
+
+// The windowless DVD player clears its graph before it lets go of the navigator's interfaces:
+// the graph object ends the navigator first all the same.
+TEST_F(DVDNavigatorTest, TheDVDGraphEndsItsNavigatorWhileItsInterfacesAreStillHeld)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    QStringList errors;
+    auto dvdGraph = std::make_unique<TQmDVDGraph>(
+        [&errors](TQmCustomGraph*, const QString& text) { errors << text; });
+    Builder = dvdGraph->GetDvdGraphBuilder();
+    Graph = dvdGraph->GetGraphBuilder();
+    dvdGraph->RenderMedia(TestDVDItem(), false);
+    ASSERT_TRUE(Builder->GetDvdInterface(Info));
+    ASSERT_TRUE(Builder->GetDvdInterface(Control));
+    Events = Graph->QueryInterface<IMediaEventEx>();
+    ASSERT_TRUE(Graph->QueryInterface<IMediaControl>()->Run());
+    GstElement* pipeline = Pipeline();
+    std::atomic<bool> returned = false;
+    std::thread seek = StickASeek(pipeline, returned);
+    Builder.reset();
+    const auto start = std::chrono::steady_clock::now();
+    dvdGraph.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(WaitFor([&] { return returned.load(); }));
+    seek.join();
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL);
+    // The interfaces still held do nothing.
+    EXPECT_FALSE(Control->PlayTitle(1, DVD_CMD_FLAG_Block));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(DVDNavigatorTest, TheChosenAudioStreamReachesTheSinkAcrossChapters)
