@@ -734,7 +734,8 @@ void TQmGstGraph::StartSoundAlone()
     const TQmGstPtr<GstElement> volume = VolumeControl();
     if (!volume)
         return;
-    std::lock_guard guard(FSoundStart->Lock);
+    // The lock is the state change's: a streaming thread that waited for it would wait for the
+    // thread that holds the state lock, which may be waiting for this streaming thread.
     if (FSoundStart->Ended)
         return;
     gst_stream_volume_set_volume(GST_STREAM_VOLUME(volume.get()), GST_STREAM_VOLUME_FORMAT_LINEAR,

@@ -197,7 +197,8 @@ private:
     // maybe after the graph is gone: that call shares TSoundStart, and Ended stops it.
     struct TSoundStart {
         std::mutex Lock;
-        bool Ended = false;
+        // Set under Lock; read without it where a streaming thread only looks.
+        std::atomic<bool> Ended = false;
         bool Started = false;
     };
     std::atomic<bool> FSoundStartArmed { false };

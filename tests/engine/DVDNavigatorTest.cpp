@@ -3,6 +3,9 @@
 
 #include "engine/QmDVDGraph.h"
 #include "engine/QmDVDNavigator.h"
+#include "engine/QmDVDVolume.h"
+#include "engine/QmGstPtr.h"
+#include "engine/QmRsnDvd.h"
 #include "tests/engine/DVDTestSupport.h"
 
 #include <QDir>
@@ -182,6 +185,26 @@ TEST(DVDNavigatorUnits, TimeCodesCarryHoursInTheLowestByte)
     EXPECT_EQ(LanguageIdToCode(LanguageCodeToId(QStringLiteral("FR"))), QStringLiteral("fr"));
     EXPECT_EQ(LanguageCodeToId(QString()), 0);
     EXPECT_TRUE(LanguageIdToCode(0).isEmpty());
+}
+
+// A graph may hold the navigator's bin longer than the navigator lives: what passes dvdspu
+// then calls nothing of it.
+TEST(DVDNavigatorUnits, TheNavigatorsProbesGoWithIt)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    ASSERT_TRUE(InitMediaFramework());
+    TQmDVDVolume volume;
+    ASSERT_TRUE(volume.Read(folder));
+    auto dvd = std::make_unique<TQmRsnDvd>(folder, volume);
+    ASSERT_TRUE(dvd->Element());
+    TQmGstPtr<GstElement> bin = AddRef(dvd->Element());
+    TQmGstPtr<GstPad> video(gst_element_get_static_pad(bin.get(), "video"));
+    TQmGstPtr<GstPad> picture(gst_ghost_pad_get_target(GST_GHOST_PAD(video.get())));
+    ASSERT_TRUE(picture);
+    dvd.reset();
+    // The probes on dvdspu's output see events before the missing peer refuses them.
+    EXPECT_FALSE(gst_pad_push_event(picture.get(), gst_event_new_flush_start()));
+    EXPECT_FALSE(gst_pad_push_event(picture.get(), gst_event_new_flush_stop(TRUE)));
 }
 
 TEST_F(DVDNavigatorTest, FoldersWithoutAPlayableVolumeAreNotRendered)
