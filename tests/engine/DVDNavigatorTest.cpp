@@ -203,8 +203,10 @@ TEST(DVDNavigatorUnits, TheNavigatorsProbesGoWithIt)
     ASSERT_TRUE(picture);
     dvd.reset();
     // The probes on dvdspu's output see events before the missing peer refuses them.
+    ASSERT_TRUE(gst_pad_set_active(picture.get(), TRUE));
     EXPECT_FALSE(gst_pad_push_event(picture.get(), gst_event_new_flush_start()));
     EXPECT_FALSE(gst_pad_push_event(picture.get(), gst_event_new_flush_stop(TRUE)));
+    gst_pad_set_active(picture.get(), FALSE);
 }
 
 TEST_F(DVDNavigatorTest, FoldersWithoutAPlayableVolumeAreNotRendered)
