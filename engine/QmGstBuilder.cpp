@@ -231,14 +231,10 @@ bool TQmGstBuilder::StartFile(const QString& uri, const QString& name)
         WatchOutputs(decoder, true);
         return true;
     }
-    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
-    if (!decoder) {
-        qCWarning(lcEngine) << "Element uridecodebin is not installed";
+    GstElement* decoder = AddOwn("uridecodebin", name);
+    if (!decoder)
         return false;
-    }
     g_object_set(decoder, "uri", uri.toUtf8().constData(), nullptr);
-    if (!AddNamed(decoder, name))
-        return false;
     WatchOutputs(decoder, true);
     return true;
 }
@@ -467,7 +463,10 @@ GstElement* TQmGstBuilder::AddOwn(const char* factory, const QString& name)
         qCWarning(lcEngine) << "Element" << factory << "is not installed";
         return nullptr;
     }
-    return AddNamed(element, name) ? element : nullptr;
+    if (AddNamed(element, name))
+        return element;
+    gst_object_unref(gst_object_ref_sink(element));
+    return nullptr;
 }
 
 bool TQmGstBuilder::AddNamed(GstElement* element, const QString& name)

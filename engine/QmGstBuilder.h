@@ -85,9 +85,10 @@ private:
     TQmGstPtr<GstElement> SpareSourceFor(const QString& uri) const;
     // Takes a spare into playback; false when it is no spare (another stream took it).
     bool Take(GstElement* element);
-    // Adds an element (made by the caller or of factory) to the pipeline under a unique name
-    // made of name; none when the factory is missing.
+    // Adds an element of the builder's own under a unique name; none when the factory is
+    // missing.
     GstElement* AddOwn(const char* factory, const QString& name);
+    // Adds element under name, or name with a number when that is taken.
     bool AddNamed(GstElement* element, const QString& name);
     GstElement* AddRenderer(TQmStreamKind kind);
     // Renders the source pads the element has and those it will announce.
@@ -105,6 +106,7 @@ private:
     TQmGstPtr<GstElement> FRendererFront; // while it waits for the video renderer
     std::vector<TWatched> FWatched;
     TQmGstPtr<GstElement> FRenderers[2];
+    // A stream of the kind is building its chain; FChainDone tells when it is done.
     bool FBuilding[2] = {};
     std::condition_variable FChainDone;
     // Held only to name an element of our own and add it, so that two streams never pick one
