@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -72,9 +73,13 @@ TQmChildResult RunInChild(const std::function<QByteArray()>& work, std::chrono::
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return result;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         ResetSignals();
+        // Nor may it outlive a program that is killed while it waits.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(1);
         close(pipeFds[0]);
         // A crash here is reported by the parent; the C library's or a sanitizer's own report
         // of it would only look like the program's.

@@ -26,5 +26,6 @@ struct TQmChildResult {
 // action for every signal and none blocked (so SIGTERM ends it whatever the program set up),
 // with its standard error on /dev/null, and may only use what is safe after a fork of a
 // threaded process. A child still running after limit is killed and left to a thread of its
-// own to reap, since one stuck in the kernel dies only when its call returns.
+// own to reap, since one stuck in the kernel dies only when its call returns; it is killed too
+// when the program dies first.
 TQmChildResult RunInChild(const std::function<QByteArray()>& work, std::chrono::milliseconds limit);

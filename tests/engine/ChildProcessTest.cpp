@@ -1,5 +1,7 @@
 #include "engine/QmChildProcess.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -18,10 +20,12 @@ void Ignore(int) { }
         pause();
 }
 
+// Ended, also when only a zombie is left that no one reaps.
 bool Gone(pid_t child)
 {
     for (int i = 0; i < 100; ++i) {
-        if (kill(child, 0) != 0 && errno == ESRCH)
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z "))
             return true;
         std::this_thread::sleep_for(20ms);
     }
@@ -80,4 +84,30 @@ TEST(ChildProcess, SigtermEndsTheChildWhateverTheProgramSetUp)
     }
     pthread_sigmask(SIG_UNBLOCK, &hup, nullptr);
     sigaction(SIGTERM, &old, nullptr);
+}
+
+TEST(ChildProcess, TheChildDiesWithAProgramKilledWhileItWaits)
+{
+    int pidPipe[2];
+    ASSERT_EQ(pipe(pidPipe), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        RunInChild(
+            [&]() -> QByteArray {
+                const pid_t self = getpid();
+                write(pidPipe[1], &self, sizeof self);
+                WaitForEver();
+            },
+            60s);
+        _exit(0);
+    }
+    close(pidPipe[1]);
+    pid_t child = -1;
+    ASSERT_EQ(read(pidPipe[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    close(pidPipe[0]);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    EXPECT_TRUE(Gone(child));
+    kill(child, SIGKILL);
 }
