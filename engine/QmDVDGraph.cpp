@@ -23,7 +23,10 @@ TQmDVDGraph::TQmDVDGraph(TQmGraphErrorEvent onError)
 
 TQmDVDGraph::~TQmDVDGraph()
 {
-    // The navigator stops the graph and lets go of its source before the filters leave it.
+    // The navigator's commands end and the graph stops before the filters leave it, whoever
+    // still holds the navigator's interfaces.
+    if (DvdGraphBuilder)
+        DvdGraphBuilder->Shutdown();
     DvdGraphBuilder.reset();
 }
 

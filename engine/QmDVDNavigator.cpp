@@ -139,19 +139,7 @@ public:
         QObject::connect(&FTick, &QTimer::timeout, [this] { Tick(); });
     }
 
-    ~TQmGstDvdNavigator() override
-    {
-        FTick.stop();
-        // A seek stuck in the source (in a still) holds the graph's state lock, and a command may
-        // wait for the graph: both are released before the command thread is joined and the
-        // graph stops.
-        if (FDvd)
-            FDvd->Interrupt();
-        if (FCommands)
-            FCommands->Close([this] { FDvd->Interrupt(); });
-        // No streaming thread may call into the source's probes once it is gone.
-        FGraph->Reset();
-    }
+    ~TQmGstDvdNavigator() override { Shutdown(); }
 
     // IDvdGraphBuilder
     bool GetFiltergraph(std::shared_ptr<IGraphBuilder>& graph) override
@@ -198,6 +186,22 @@ public:
     {
         window = FCommands ? FGraph->QueryInterface<IVideoWindow>() : nullptr;
         return window != nullptr;
+    }
+
+    void Shutdown() override
+    {
+        FTick.stop();
+        // A seek stuck in the source (in a still) holds the graph's state lock, and a command may
+        // wait for the graph: both are released before the command thread is joined and the
+        // graph stops.
+        if (FDvd)
+            FDvd->Interrupt();
+        if (FCommands) {
+            FCommands->Close([this] { FDvd->Interrupt(); });
+            FCommands.reset();
+        }
+        // No streaming thread may call into the source's probes once it is gone.
+        FGraph->Reset();
     }
 
     // IDvdControl2

@@ -154,6 +154,11 @@ public:
     virtual bool GetDvdInterface(std::shared_ptr<IDvdInfo2>& info) = 0;
     virtual bool GetDvdInterface(std::shared_ptr<IDvdControl2>& control) = 0;
     virtual bool GetDvdInterface(std::shared_ptr<IVideoWindow>& window) = 0;
+    // Ends the navigator, also while its interfaces are still held: the command under way is
+    // made to return, the command thread ends, then the graph stops. Commands do nothing and
+    // interfaces are refused from then on. The owner of the graph calls it before the graph is
+    // cleared; the destructor calls it too.
+    virtual void Shutdown() = 0;
 };
 
 // A new DVD graph builder with an empty graph; none when GStreamer's DVD elements are missing.

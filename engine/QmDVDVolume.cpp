@@ -1,5 +1,6 @@
 #include "engine/QmDVDVolume.h"
 
+#include "engine/QmChildProcess.h"
 #include "engine/QmEngineLog.h"
 
 #include <QDataStream>
@@ -10,16 +11,19 @@
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <dirent.h>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
+
+// How long reading a volume's IFO files may take: a drive spinning up and retrying a sector
+// takes some seconds, a file that has not answered by then is taken not to.
+constexpr std::chrono::seconds ReadLimit(15);
 
 struct TReaderClose {
     void operator()(dvd_reader_t* reader) const { DVDClose(reader); }
@@ -207,9 +211,51 @@ namespace {
 
 void LogNothing(void*, dvd_logger_level_t, const char*, va_list) { }
 
+bool IsPlain(const QByteArray& path)
+{
+    struct stat info { };
+    return stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether the DVD files of folder (its IFO, BUP and VOB files), and of its VIDEO_TS folder when
+// descend, are all plain files.
+bool PlainFilesIn(const QByteArray& folder, bool descend)
+{
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return true;
+    bool plain = true;
+    while (const dirent* entry = plain ? readdir(dir) : nullptr) {
+        const QByteArray name(entry->d_name);
+        const QByteArray path = folder + '/' + name;
+        const QByteArray upper = name.toUpper();
+        if (descend && upper == "VIDEO_TS")
+            plain = PlainFilesIn(path, false);
+        else if (upper.endsWith(".IFO") || upper.endsWith(".BUP") || upper.endsWith(".VOB"))
+            plain = IsPlain(path);
+    }
+    closedir(dir);
+    return plain;
+}
+
+// Whether libdvdread can read the volume at path without waiting for ever: a folder whose DVD
+// files are plain files, a disc image or a block device. A pipe's reader waits for a writer, and
+// a character device may never end.
+bool ReadableVolume(const QByteArray& path)
+{
+    struct stat info { };
+    if (stat(path.constData(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return PlainFilesIn(path, true);
+    return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
+}
+
 bool ReadVolume(const QByteArray& path, QList<TQmDVDTitle>& titles, const dvd_logger_cb& logger)
 {
     titles.clear();
+    if (!ReadableVolume(path))
+        return false;
     TReaderPtr reader(DVDOpen2(nullptr, &logger, path.constData()));
     if (!reader)
         return false;
@@ -245,34 +291,6 @@ bool ReadVolume(const QByteArray& path, QList<TQmDVDTitle>& titles, const dvd_lo
     return true;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.constData() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-QByteArray ReadAll(int fd)
-{
-    QByteArray bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, n);
-    }
-}
-
 } // namespace
 
 bool ReadDVDVolumeHere(const QString& path, QList<TQmDVDTitle>& titles)
@@ -284,49 +302,38 @@ bool ReadDVDVolumeHere(const QString& path, QList<TQmDVDTitle>& titles)
 bool TQmDVDVolume::Read(const QString& path)
 {
     // libdvdread crashes on some damaged IFO files (double frees and null pointers on its error
-    // paths). The volume is read in a child process, so such a disc is refused instead of
-    // taking the player down; the navigator later runs the same code on the same files only
-    // for a volume that came through here.
+    // paths), and waits as long as a file takes to answer. The volume is read in a child
+    // process, so such a disc is refused instead of taking the player down or holding it; the
+    // navigator later runs the same code on the same files only for a volume that came
+    // through here.
     Titles.clear();
     Damaged = false;
     const QByteArray encodedPath = QFile::encodeName(path);
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    const TQmChildResult child = RunInChild(
+        [&encodedPath] {
+            const dvd_logger_cb logger { LogNothing };
+            QList<TQmDVDTitle> titles;
+            QByteArray reply;
+            QDataStream stream(&reply, QIODevice::WriteOnly);
+            stream << ReadVolume(encodedPath, titles, logger) << titles;
+            return reply;
+        },
+        ReadLimit);
+    switch (child.End) {
+    case TQmChildResult::ceTimedOut:
+        qCWarning(lcEngine) << "reading the DVD volume" << path << "did not end within"
+                            << ReadLimit.count() << "s: its files do not answer";
         return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        // The child of a threaded process: only this reader and the pipe (no logging, whose
-        // locks another thread may have held), then _exit.
-        close(pipeFds[0]);
-        // A crash here is reported by the parent; the C library's or a sanitizer's own report
-        // of it would only look like the player's.
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDERR_FILENO);
-        const dvd_logger_cb logger { LogNothing };
-        QList<TQmDVDTitle> titles;
-        QByteArray reply;
-        QDataStream stream(&reply, QIODevice::WriteOnly);
-        stream << ReadVolume(encodedPath, titles, logger) << titles;
-        _exit(WriteAll(pipeFds[1], reply) ? 0 : 1);
-    }
-    close(pipeFds[1]);
-    if (child < 0) {
-        close(pipeFds[0]);
-        return false;
-    }
-    const QByteArray reply = ReadAll(pipeFds[0]);
-    close(pipeFds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    case TQmChildResult::ceFailed:
         // A crash, or a sanitizer's report of one, ends the child with another status.
         Damaged = true;
-        qCWarning(lcEngine) << "reading the DVD volume" << path << "failed:"
-                            << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "no reply");
+        qCWarning(lcEngine) << "reading the DVD volume" << path
+                            << "failed:" << (child.Signal ? strsignal(child.Signal) : "no reply");
         return false;
+    case TQmChildResult::ceReplied:
+        break;
     }
-    QDataStream stream(reply);
+    QDataStream stream(child.Reply);
     bool read = false;
     QList<TQmDVDTitle> titles;
     stream >> read >> titles;

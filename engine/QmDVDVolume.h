@@ -32,8 +32,9 @@ class TQmDVDVolume {
 public:
     // Reads the volume at path: the folder that holds VIDEO_TS, the VIDEO_TS folder itself, a
     // disc image or a device. False, with Titles empty, when that is no readable DVD-Video
-    // volume, also when its files are damaged in a way that crashes libdvdread: the reading
-    // runs in a child process, and the call blocks until that is done.
+    // volume: also when its DVD files are not all plain files (a pipe), when they are damaged in
+    // a way that crashes libdvdread, and when they do not answer within seconds. The reading
+    // runs in a child process, and the call blocks until that is done or given up.
     bool Read(const QString& path);
 
     QList<TQmDVDTitle> Titles;

@@ -159,15 +159,15 @@ TQmGstBuilder::~TQmGstBuilder()
 
 void TQmGstBuilder::AddSpare(GstElement* element)
 {
-    std::lock_guard guard(FLock);
     gst_element_set_locked_state(element, TRUE);
+    std::lock_guard guard(FLock);
     FSpare.push_back(AddRef(element));
 }
 
 void TQmGstBuilder::AddRendererFront(GstElement* element)
 {
-    std::lock_guard guard(FLock);
     gst_element_set_locked_state(element, TRUE);
+    std::lock_guard guard(FLock);
     FRendererFront = AddRef(element);
 }
 
@@ -181,36 +181,53 @@ void TQmGstBuilder::Forget(GstElement* element)
         if (renderer.get() == element)
             renderer.reset();
     }
-    Unwatch(element);
+    std::erase_if(FWatched, [element](TWatched& watched) {
+        if (watched.Element.get() != element)
+            return false;
+        for (gulong handler : watched.Handlers)
+            g_signal_handler_disconnect(element, handler);
+        return true;
+    });
 }
 
 void TQmGstBuilder::Adopt(GstElement* element)
 {
-    std::lock_guard guard(FLock);
-    Use(element);
+    Take(element);
     gst_element_sync_state_with_parent(element);
 }
 
-void TQmGstBuilder::Use(GstElement* element)
+bool TQmGstBuilder::Take(GstElement* element)
 {
-    auto spare = std::find_if(
-        FSpare.begin(), FSpare.end(), [element](const auto& s) { return s.get() == element; });
-    if (spare == FSpare.end())
-        return;
-    FSpare.erase(spare);
+    {
+        std::lock_guard guard(FLock);
+        const auto spare = std::find_if(
+            FSpare.begin(), FSpare.end(), [element](const auto& s) { return s.get() == element; });
+        if (spare == FSpare.end())
+            return false;
+        FSpare.erase(spare);
+    }
     gst_element_set_locked_state(element, FALSE);
+    return true;
+}
+
+std::vector<TQmGstPtr<GstElement>> TQmGstBuilder::Spares() const
+{
+    std::vector<TQmGstPtr<GstElement>> spares;
+    std::lock_guard guard(FLock);
+    for (const auto& spare : FSpare)
+        spares.push_back(AddRef(spare.get()));
+    return spares;
 }
 
 bool TQmGstBuilder::StartFile(const QString& uri, const QString& name)
 {
-    std::lock_guard guard(FLock);
     FTracks.StartFile(uri);
-    if (GstElement* source = SpareSourceFor(uri)) {
+    if (TQmGstPtr<GstElement> source = SpareSourceFor(uri)) {
         GstElement* decoder = AddOwn("decodebin", QStringLiteral("Decoder"));
-        TQmGstPtr<GstPad> output = SourcePad(source);
+        TQmGstPtr<GstPad> output = SourcePad(source.get());
         if (!decoder || !output || !Link(output.get(), decoder))
             return false;
-        Use(source);
+        Take(source.get());
         WatchOutputs(decoder, true);
         return true;
     }
@@ -224,8 +241,20 @@ bool TQmGstBuilder::StartFile(const QString& uri, const QString& name)
 
 bool TQmGstBuilder::RenderPad(GstPad* pad)
 {
-    std::lock_guard guard(FLock);
-    return RenderPadLocked(pad);
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || gst_pad_is_linked(pad))
+        return false;
+    TQmCapsPtr caps = CapsOf(pad);
+    switch (KindOf(caps.get())) {
+    case ckVideo:
+        return RenderRaw(pad, skVideo);
+    case ckAudio:
+        return RenderRaw(pad, skAudio);
+    case ckFinal:
+        return FTracks.AddSubtitleStream(pad);
+    case ckEncoded:
+        return RenderEncoded(pad, caps.get());
+    }
+    return false;
 }
 
 bool TQmGstBuilder::IsComplete() const
@@ -259,30 +288,41 @@ TQmGstPtr<GstElement> TQmGstBuilder::Renderer(TQmStreamKind kind) const
     return AddRef(FRenderers[kind].get());
 }
 
-bool TQmGstBuilder::RenderPadLocked(GstPad* pad)
+bool TQmGstBuilder::ClaimChain(TQmStreamKind kind)
 {
-    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC || gst_pad_is_linked(pad))
+    std::unique_lock guard(FLock);
+    FChainDone.wait(guard, [&] { return !FBuilding[kind]; });
+    if (FRenderers[kind])
         return false;
-    TQmCapsPtr caps = CapsOf(pad);
-    switch (KindOf(caps.get())) {
-    case ckVideo:
-        return RenderRaw(pad, skVideo);
-    case ckAudio:
-        return RenderRaw(pad, skAudio);
-    case ckFinal:
-        return FTracks.AddSubtitleStream(pad);
-    case ckEncoded:
-        return RenderEncoded(pad, caps.get());
+    FBuilding[kind] = true;
+    return true;
+}
+
+void TQmGstBuilder::ChainBuilt(TQmStreamKind kind, GstElement* renderer)
+{
+    {
+        std::lock_guard guard(FLock);
+        FBuilding[kind] = false;
+        FRenderers[kind] = AddRef(renderer);
     }
-    return false;
+    FChainDone.notify_all();
 }
 
 bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
 {
     // One stream of each kind is played; further audio streams wait in the audio selector,
     // further video streams stay unlinked, which the demuxer's queues handle.
-    if (FRenderers[kind])
+    if (!ClaimChain(kind))
         return kind == skAudio && FTracks.JoinAudio(pad);
+    GstElement* renderer = BuildChain(pad, kind);
+    ChainBuilt(kind, renderer);
+    if (renderer && kind == skVideo)
+        FTracks.OverlayReady();
+    return renderer != nullptr;
+}
+
+GstElement* TQmGstBuilder::BuildChain(GstPad* pad, TQmStreamKind kind)
+{
     const char* converterFactory = kind == skVideo ? "videoconvert" : "audioconvert";
     const QString converterName
         = kind == skVideo ? QStringLiteral("Video Converter") : QStringLiteral("Audio Converter");
@@ -309,53 +349,57 @@ bool TQmGstBuilder::RenderRaw(GstPad* pad, TQmStreamKind kind)
             gst_bin_remove(FPipeline, converter);
         return false;
     };
-    while (GstElement* filter = SpareFilterFor(kind, false)) {
-        Use(filter); // taken even when it fails to link, so it is not offered again
-        if (linkConverted(filter))
-            tail = SourcePad(filter);
+    // Taken even when it fails to link, so it is not offered again.
+    while (TQmGstPtr<GstElement> filter = SpareFilterFor(kind, false)) {
+        if (Take(filter.get()) && linkConverted(filter.get()))
+            tail = SourcePad(filter.get());
     }
     // Subtitles become part of the picture after the user's filters, before any renderer.
     if (GstElement* overlay = kind == skVideo ? FTracks.Overlay(tail.get()) : nullptr) {
         chain.push_back(overlay);
         tail = SourcePad(overlay);
     }
-    GstElement* renderer = SpareFilterFor(kind, true);
-    if (TQmGstPtr<GstElement> front
-        = !renderer && kind == skVideo ? std::exchange(FRendererFront, nullptr) : nullptr) {
-        gst_element_set_locked_state(front.get(), FALSE);
-        if (linkConverted(front.get()))
-            tail = SourcePad(front.get());
-    }
-    if (renderer) {
-        Use(renderer);
-        if (!linkConverted(renderer))
-            renderer = nullptr;
-    }
-    if (!renderer) {
-        renderer = AddRenderer(kind);
-        if (!renderer || !Link(tail.get(), renderer)) {
-            qCWarning(lcEngine) << "No renderer takes the stream of" << GST_OBJECT_NAME(pad);
-            return false;
+    TQmGstPtr<GstElement> renderer = SpareFilterFor(kind, true);
+    if (renderer && !Take(renderer.get()))
+        renderer.reset();
+    if (!renderer && kind == skVideo) {
+        TQmGstPtr<GstElement> front;
+        {
+            std::lock_guard guard(FLock);
+            front = std::move(FRendererFront);
         }
-        chain.push_back(renderer);
+        if (front) {
+            gst_element_set_locked_state(front.get(), FALSE);
+            if (linkConverted(front.get()))
+                tail = SourcePad(front.get());
+        }
     }
-    FRenderers[kind] = AddRef(renderer);
+    if (renderer && !linkConverted(renderer.get()))
+        renderer.reset();
+    GstElement* rendering = renderer.get();
+    if (!rendering) {
+        rendering = AddRenderer(kind);
+        if (!rendering || !Link(tail.get(), rendering)) {
+            qCWarning(lcEngine) << "No renderer takes the stream of" << GST_OBJECT_NAME(pad);
+            return nullptr;
+        }
+        chain.push_back(rendering);
+    }
     // Downstream first, so that every element is ready before data reaches it.
     for (auto element = chain.rbegin(); element != chain.rend(); ++element)
         gst_element_sync_state_with_parent(*element);
-    if (kind == skVideo)
-        FTracks.OverlayReady();
-    return true;
+    return rendering;
 }
 
 bool TQmGstBuilder::RenderEncoded(GstPad* pad, GstCaps* caps)
 {
-    if (GstElement* decoder = SpareDecoderFor(caps)) {
-        if (TQmGstPtr<GstPad> input = AddRef(FreeSinkAccepting(decoder, caps));
+    // The link decides between two streams that found the same spare: its input takes one.
+    if (TQmGstPtr<GstElement> decoder = SpareDecoderFor(caps)) {
+        if (TQmGstPtr<GstPad> input = AddRef(FreeSinkAccepting(decoder.get(), caps));
             input && gst_pad_link(pad, input.get()) == GST_PAD_LINK_OK) {
-            Use(decoder);
-            WatchOutputs(decoder, false);
-            gst_element_sync_state_with_parent(decoder);
+            Take(decoder.get());
+            WatchOutputs(decoder.get(), false);
+            gst_element_sync_state_with_parent(decoder.get());
             return true;
         }
     }
@@ -367,62 +411,69 @@ bool TQmGstBuilder::RenderEncoded(GstPad* pad, GstCaps* caps)
     return true;
 }
 
-GstElement* TQmGstBuilder::SpareDecoderFor(GstCaps* caps) const
+TQmGstPtr<GstElement> TQmGstBuilder::SpareDecoderFor(GstCaps* caps) const
 {
-    for (const auto& spare : FSpare) {
-        GstElement* element = spare.get();
-        if (HasKlass(element, { "Decoder", "Demux", "Parser", "Depayloader" })
-            && FreeSinkAccepting(element, caps))
-            return element;
+    for (auto& spare : Spares()) {
+        if (HasKlass(spare.get(), { "Decoder", "Demux", "Parser", "Depayloader" })
+            && FreeSinkAccepting(spare.get(), caps))
+            return std::move(spare);
     }
     return nullptr;
 }
 
-GstElement* TQmGstBuilder::SpareFilterFor(TQmStreamKind kind, bool sink) const
+TQmGstPtr<GstElement> TQmGstBuilder::SpareFilterFor(TQmStreamKind kind, bool sink) const
 {
     TQmCapsPtr caps = MediaTypeCaps(kind);
-    for (const auto& spare : FSpare) {
+    for (auto& spare : Spares()) {
         GstElement* element = spare.get();
         const bool isSink = GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK);
         if (isSink != sink || GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SOURCE)
             || !FreeSinkAccepting(element, caps.get()))
             continue;
         if (sink)
-            return element;
+            return std::move(spare);
         // A filter has exactly one output, already there, and it gives the same kind of stream.
         auto sources = PadsOf(element, GST_PAD_SRC);
         if (sources.size() != 1 || HasSometimesSource(element))
             continue;
         TQmCapsPtr produced(gst_pad_query_caps(sources.front().get(), nullptr));
         if (gst_caps_can_intersect(produced.get(), caps.get()))
-            return element;
+            return std::move(spare);
     }
     return nullptr;
 }
 
-GstElement* TQmGstBuilder::SpareSourceFor(const QString& uri) const
+TQmGstPtr<GstElement> TQmGstBuilder::SpareSourceFor(const QString& uri) const
 {
-    for (const auto& spare : FSpare) {
+    for (auto& spare : Spares()) {
         GstElement* element = spare.get();
         if (!GST_IS_URI_HANDLER(element) || !SourcePad(element))
             continue;
         TQmCharPtr reads(gst_uri_handler_get_uri(GST_URI_HANDLER(element)));
         if (reads && uri == QString::fromUtf8(reads.get()))
-            return element;
+            return std::move(spare);
     }
     return nullptr;
 }
 
 GstElement* TQmGstBuilder::AddOwn(const char* factory, const QString& name)
 {
-    const QByteArray unique = UniqueChildName(FPipeline, name).toUtf8();
-    GstElement* element = gst_element_factory_make(factory, unique.constData());
+    GstElement* element = gst_element_factory_make(factory, nullptr);
     if (!element) {
         qCWarning(lcEngine) << "Element" << factory << "is not installed";
         return nullptr;
     }
-    gst_bin_add(FPipeline, element);
-    return element;
+    if (AddNamed(element, name))
+        return element;
+    gst_object_unref(gst_object_ref_sink(element));
+    return nullptr;
+}
+
+bool TQmGstBuilder::AddNamed(GstElement* element, const QString& name)
+{
+    std::lock_guard guard(FNameLock);
+    gst_object_set_name(GST_OBJECT(element), UniqueChildName(FPipeline, name).toUtf8().constData());
+    return gst_bin_add(FPipeline, element);
 }
 
 GstElement* TQmGstBuilder::AddRenderer(TQmStreamKind kind)
@@ -444,42 +495,32 @@ GstElement* TQmGstBuilder::AddRenderer(TQmStreamKind kind)
     }
     const QString name
         = video ? QStringLiteral("Video Renderer") : QStringLiteral("Audio Renderer");
-    gst_object_set_name(
-        GST_OBJECT(renderer.get()), UniqueChildName(FPipeline, name).toUtf8().constData());
-    gst_bin_add(FPipeline, renderer.get());
-    return renderer.get();
+    return AddNamed(renderer.get(), name) ? renderer.get() : nullptr;
 }
 
 void TQmGstBuilder::WatchOutputs(GstElement* element, bool autoplug, bool oneStream)
 {
-    TWatched watched { AddRef(element), {}, false, oneStream };
-    if (HasSometimesSource(element)) {
-        watched.Handlers.push_back(
-            g_signal_connect(element, "pad-added", G_CALLBACK(OnPadAdded), this));
-        watched.Handlers.push_back(
-            g_signal_connect(element, "no-more-pads", G_CALLBACK(OnNoMorePads), this));
-        watched.Pending = true;
+    {
+        // Under the lock, so that no-more-pads finds the element listed.
+        std::lock_guard guard(FLock);
+        TWatched watched { AddRef(element), {}, false, oneStream };
+        if (HasSometimesSource(element)) {
+            watched.Handlers.push_back(
+                g_signal_connect(element, "pad-added", G_CALLBACK(OnPadAdded), this));
+            watched.Handlers.push_back(
+                g_signal_connect(element, "no-more-pads", G_CALLBACK(OnNoMorePads), this));
+            watched.Pending = true;
+        }
+        if (autoplug) {
+            watched.Handlers.push_back(g_signal_connect(
+                element, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this));
+            watched.Handlers.push_back(
+                g_signal_connect(element, "autoplug-sort", G_CALLBACK(OnAutoplugSort), this));
+        }
+        FWatched.push_back(std::move(watched));
     }
-    if (autoplug) {
-        watched.Handlers.push_back(
-            g_signal_connect(element, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this));
-        watched.Handlers.push_back(
-            g_signal_connect(element, "autoplug-sort", G_CALLBACK(OnAutoplugSort), this));
-    }
-    FWatched.push_back(std::move(watched));
     for (const auto& pad : PadsOf(element, GST_PAD_SRC))
-        RenderPadLocked(pad.get());
-}
-
-void TQmGstBuilder::Unwatch(GstElement* element)
-{
-    std::erase_if(FWatched, [element](TWatched& watched) {
-        if (watched.Element.get() != element)
-            return false;
-        for (gulong handler : watched.Handlers)
-            g_signal_handler_disconnect(element, handler);
-        return true;
-    });
+        RenderPad(pad.get());
 }
 
 void TQmGstBuilder::OnPadAdded(GstElement*, GstPad* pad, gpointer self)
@@ -503,9 +544,7 @@ gboolean TQmGstBuilder::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, 
 {
     // Streaming thread. A stream a spare decoder or demuxer takes is handed out as it is, to
     // be linked to that element in pad-added.
-    auto* builder = static_cast<TQmGstBuilder*>(self);
-    std::lock_guard guard(builder->FLock);
-    return builder->SpareDecoderFor(caps) == nullptr;
+    return static_cast<TQmGstBuilder*>(self)->SpareDecoderFor(caps) == nullptr;
 }
 
 GValueArray* TQmGstBuilder::OnAutoplugSort(

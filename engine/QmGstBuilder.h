@@ -6,14 +6,18 @@
 //
 // Threads: the GUI thread starts the work (StartFile, RenderPad, Adopt); then decodebin's and
 // demuxers' pad-added, no-more-pads and autoplug-continue signals call in on streaming
-// threads. Everything runs under FLock and touches only the pipeline and this object
-// (autoplug-sort, also called in, touches neither).
+// threads, which hold GStreamer's locks meanwhile. FLock guards this object's lists and nothing
+// else: what to use is decided under it (an element is taken out of the spares, a stream's
+// chain is claimed), and the elements are made, added, linked and started after it is released,
+// so it is never held while GStreamer takes a lock of its own. Autoplug-sort, also called in,
+// touches neither the pipeline nor this object.
 
 #include "engine/QmGstPtr.h"
 #include "engine/QmTracks.h"
 
 #include <QString>
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -65,20 +69,30 @@ private:
         bool OneStream = false;
     };
 
-    bool RenderPadLocked(GstPad* pad);
     bool RenderRaw(GstPad* pad, TQmStreamKind kind);
+    // Links the stream of pad through the user's filters to a renderer and starts them; the
+    // renderer, or none.
+    GstElement* BuildChain(GstPad* pad, TQmStreamKind kind);
     bool RenderEncoded(GstPad* pad, GstCaps* caps);
-    GstElement* SpareDecoderFor(GstCaps* caps) const;
-    GstElement* SpareFilterFor(TQmStreamKind kind, bool sink) const;
-    GstElement* SpareSourceFor(const QString& uri) const;
-    void Use(GstElement* element);
+    // The first stream of a kind builds its chain; a later one waits until that is done. Whether
+    // this one is to build it (no renderer of the kind yet).
+    bool ClaimChain(TQmStreamKind kind);
+    void ChainBuilt(TQmStreamKind kind, GstElement* renderer);
+    // The spares as they are now, in the order they were added.
+    std::vector<TQmGstPtr<GstElement>> Spares() const;
+    TQmGstPtr<GstElement> SpareDecoderFor(GstCaps* caps) const;
+    TQmGstPtr<GstElement> SpareFilterFor(TQmStreamKind kind, bool sink) const;
+    TQmGstPtr<GstElement> SpareSourceFor(const QString& uri) const;
+    // Takes a spare into playback; false when it is no spare (another stream took it).
+    bool Take(GstElement* element);
     // Adds an element of the builder's own under a unique name; none when the factory is
     // missing.
     GstElement* AddOwn(const char* factory, const QString& name);
+    // Adds element under name, or name with a number when that is taken.
+    bool AddNamed(GstElement* element, const QString& name);
     GstElement* AddRenderer(TQmStreamKind kind);
     // Renders the source pads the element has and those it will announce.
     void WatchOutputs(GstElement* element, bool autoplug, bool oneStream = false);
-    void Unwatch(GstElement* element);
 
     static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
     static void OnNoMorePads(GstElement* element, gpointer self);
@@ -87,11 +101,17 @@ private:
         GstElement* bin, GstPad* pad, GstCaps* caps, GValueArray* factories, gpointer self);
 
     GstBin* FPipeline;
-    mutable std::recursive_mutex FLock;
+    mutable std::mutex FLock;
     std::vector<TQmGstPtr<GstElement>> FSpare;
     TQmGstPtr<GstElement> FRendererFront; // while it waits for the video renderer
     std::vector<TWatched> FWatched;
     TQmGstPtr<GstElement> FRenderers[2];
+    // A stream of the kind is building its chain; FChainDone tells when it is done.
+    bool FBuilding[2] = {};
+    std::condition_variable FChainDone;
+    // Held only to name an element of our own and add it, so that two streams never pick one
+    // name.
+    std::mutex FNameLock;
     TQmTracks FTracks;
 };
 

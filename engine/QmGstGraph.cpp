@@ -206,6 +206,7 @@ TQmGstGraph::~TQmGstGraph()
     // Every streaming thread ends here; then nothing refers to the builder or the window.
     EndSoundStart();
     gst_element_set_state(FPipeline.get(), GST_STATE_NULL);
+    DropPictureProbes();
     FBusNotifier.reset();
     gst_bus_set_sync_handler(FBus.get(), nullptr, nullptr, nullptr);
     if (FVideoWindow)
@@ -269,6 +270,9 @@ bool TQmGstGraph::RemoveFilter(const TQmFilter& filter)
     for (const TQmPin& pin : filter.EnumPins())
         Disconnect(pin);
     FBuilder->Forget(element);
+    if (FPictureInput
+        && gst_object_has_as_ancestor(GST_OBJECT(FPictureInput.get()), GST_OBJECT(element)))
+        DropPictureProbes();
     gst_element_set_locked_state(element, TRUE);
     gst_element_set_state(element, GST_STATE_NULL);
     const bool removed = gst_bin_remove(Bin(), element);
@@ -737,7 +741,8 @@ void TQmGstGraph::StartSoundAlone()
     const TQmGstPtr<GstElement> volume = VolumeControl();
     if (!volume)
         return;
-    std::lock_guard guard(FSoundStart->Lock);
+    // The lock is the state change's: a streaming thread that waited for it would wait for the
+    // thread that holds the state lock, which may be waiting for this streaming thread.
     if (FSoundStart->Ended)
         return;
     gst_stream_volume_set_volume(GST_STREAM_VOLUME(volume.get()), GST_STREAM_VOLUME_FORMAT_LINEAR,
@@ -1071,17 +1076,18 @@ void TQmGstGraph::FitPictureToWindow()
     if (!input || window.width() < 2 || window.height() < 2 || !get_VideoWidth(width)
         || !get_VideoHeight(height))
         return;
-    if (FPictureSink != sink.get()) {
+    if (FPictureInput != input) {
         // The sink would take its window's size whenever the stream renegotiates; the probe
         // has it take the size we choose.
-        FPictureSink = sink.get();
+        DropPictureProbes();
+        FPictureInput = AddRef(input.get());
         FPictureWanted = 0;
-        gst_pad_add_probe(input.get(),
+        FPictureProbes[0] = gst_pad_add_probe(input.get(),
             static_cast<GstPadProbeType>(
                 GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PULL),
             PreferPictureSize, &FPictureWanted, nullptr);
-        gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, KeepPictureSize,
-            &FPictureWanted, nullptr);
+        FPictureProbes[1] = gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+            KeepPictureSize, &FPictureWanted, nullptr);
     }
     // A window a few pixels off the picture's display size (a zoom of 100 % with the panel's
     // border) shows it unscaled, centred: scaling every frame by less than a percent costs a
@@ -1099,6 +1105,15 @@ void TQmGstGraph::FitPictureToWindow()
     gst_pad_push_event(input.get(), gst_event_new_reconfigure());
     FRefitDue = true;
     RefitPausedPicture();
+}
+
+void TQmGstGraph::DropPictureProbes()
+{
+    if (!FPictureInput)
+        return;
+    for (gulong& probe : FPictureProbes)
+        gst_pad_remove_probe(FPictureInput.get(), std::exchange(probe, 0));
+    FPictureInput.reset();
 }
 
 void TQmGstGraph::RefitPausedPicture()

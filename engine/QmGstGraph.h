@@ -162,6 +162,8 @@ private:
     void FitPictureToWindow();
     static GstPadProbeReturn PreferPictureSize(GstPad* pad, GstPadProbeInfo* info, gpointer wanted);
     static GstPadProbeReturn KeepPictureSize(GstPad* pad, GstPadProbeInfo* info, gpointer wanted);
+    // Takes the probes off the sink's input, when it leaves the graph or the graph ends.
+    void DropPictureProbes();
     // The picture size (as FPictureWanted) of the caps negotiated at a sink's input; 0 for none.
     static quint64 NegotiatedSize(GstPad* input);
     // A paused sink keeps its frame at the size it was negotiated for, and only a new frame
@@ -195,17 +197,19 @@ private:
     // maybe after the graph is gone: that call shares TSoundStart, and Ended stops it.
     struct TSoundStart {
         std::mutex Lock;
-        bool Ended = false;
+        // Set under Lock; read without it where a streaming thread only looks.
+        std::atomic<bool> Ended = false;
         bool Started = false;
     };
     std::atomic<bool> FSoundStartArmed { false };
     std::atomic<int> FSoundStartVolume { 0 };
     const std::shared_ptr<TSoundStart> FSoundStart = std::make_shared<TSoundStart>();
     // The picture size (device pixels, width << 32 | height) the scaler is to give the sink
-    // that cannot scale, read by a probe on the sink's input; 0 before there is one. For which
-    // sink (only compared, never used).
+    // that cannot scale, read by the probes on the sink's input; 0 before there is one. The
+    // input is held while the probes are on it, so that another sink is never taken for it.
     std::atomic<quint64> FPictureWanted { 0 };
-    const void* FPictureSink = nullptr;
+    TQmGstPtr<GstPad> FPictureInput;
+    gulong FPictureProbes[2] {};
     // The wanted size changed and the frame on show may not have it yet.
     bool FRefitDue = false;
     bool FRefitBySeek = true;

@@ -101,14 +101,16 @@ TQmRsnDvd::TQmRsnDvd(const QString& device, const TQmDVDVolume& volume)
     gst_bin_add_many(GST_BIN(FBin.get()), FNavigator.get(), FOverlay.get(), nullptr);
 
     TQmGstPtr<GstPad> picture(gst_element_get_static_pad(FOverlay.get(), "src"));
-    gst_pad_add_probe(picture.get(),
-        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
-            | GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_BUFFER),
-        OnPictureData, this, nullptr);
+    FProbes.push_back({ AddRef(picture.get()),
+        gst_pad_add_probe(picture.get(),
+            static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                | GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_BUFFER),
+            OnPictureData, this, nullptr) });
     gst_element_add_pad(FBin.get(), gst_ghost_pad_new("video", picture.get()));
     TQmGstPtr<GstPad> subpicture(gst_element_get_static_pad(FOverlay.get(), "subpicture"));
-    gst_pad_add_probe(
-        subpicture.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, DropStaleHighlight, this, nullptr);
+    FProbes.push_back({ AddRef(subpicture.get()),
+        gst_pad_add_probe(subpicture.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, DropStaleHighlight,
+            this, nullptr) });
     TQmGstPtr<GstPadTemplate> audioTemplate(AudioTemplate());
     GstPad* audio = gst_ghost_pad_new_no_target_from_template("audio", audioTemplate.get());
     gst_pad_add_probe(audio, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, DropSeek, nullptr, nullptr);
@@ -125,6 +127,11 @@ TQmRsnDvd::~TQmRsnDvd()
     // has dropped its children with theirs.
     if (FNavigator)
         g_signal_handlers_disconnect_by_data(FNavigator.get(), this);
+    // The bin may outlive this object in a graph that still holds it.
+    for (const TProbe& probe : FProbes)
+        gst_pad_remove_probe(probe.Pad.get(), probe.Id);
+    if (FSourceProbe.Pad)
+        gst_pad_remove_probe(FSourceProbe.Pad.get(), FSourceProbe.Id);
 }
 
 void TQmRsnDvd::OnElementAdded(GstBin*, GstElement* element, gpointer self)
@@ -136,11 +143,12 @@ void TQmRsnDvd::OnElementAdded(GstBin*, GstElement* element, gpointer self)
     // Without fast start the disc's first-play program runs, as a player's should.
     g_object_set(element, "fast-start", FALSE, nullptr);
     TQmGstPtr<GstPad> output(gst_element_get_static_pad(element, "src"));
-    gst_pad_add_probe(output.get(),
+    const gulong probe = gst_pad_add_probe(output.get(),
         static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
             | GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_BUFFER),
         OnSourceData, dvd, nullptr);
     std::lock_guard guard(dvd->FLock);
+    dvd->FSourceProbe = { std::move(output), probe };
     dvd->FSource = AddRef(element);
     dvd->FSubpicturePhysical.clear();
     dvd->FAudioCount = 0;
@@ -158,8 +166,13 @@ void TQmRsnDvd::OnElementRemoved(GstBin*, GstElement* element, gpointer self)
     // The thread that stops the pipeline.
     auto* dvd = static_cast<TQmRsnDvd*>(self);
     std::lock_guard guard(dvd->FLock);
-    if (dvd->FSource.get() == element)
-        dvd->FSource.reset();
+    if (dvd->FSource.get() != element)
+        return;
+    dvd->FSource.reset();
+    // A source taken out may live on elsewhere; its data no longer concerns this navigator.
+    if (dvd->FSourceProbe.Pad)
+        gst_pad_remove_probe(dvd->FSourceProbe.Pad.get(), dvd->FSourceProbe.Id);
+    dvd->FSourceProbe = {};
 }
 
 void TQmRsnDvd::OnPadAdded(GstElement*, GstPad* pad, gpointer self)

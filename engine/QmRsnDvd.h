@@ -114,12 +114,19 @@ private:
     void MarkCell(GstPad* pad);
     void InjectChoices(GstPad* pad);
 
+    struct TProbe {
+        TQmGstPtr<GstPad> Pad;
+        gulong Id = 0;
+    };
+
     TQmGstPtr<GstElement> FBin;
+    std::vector<TProbe> FProbes; // on dvdspu's pads, for as long as this object lives
     TQmGstPtr<GstElement> FNavigator; // rsndvdbin
     TQmGstPtr<GstElement> FOverlay; // dvdspu
 
     mutable std::mutex FLock;
     TQmGstPtr<GstElement> FSource; // rsndvdbin's source child, recreated on every start
+    TProbe FSourceProbe; // on its output while it is in rsndvdbin
     // From the source's events.
     std::vector<int> FSubpicturePhysical; // by logical stream number
     int FAudioCount = 0;

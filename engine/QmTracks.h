@@ -8,8 +8,8 @@
 // textoverlay rather than subtitleoverlay: the latter sets up its renderer only once it knows
 // the video's format and loses a subtitle file's first lines that arrive before.
 //
-// Threads: the builder calls AudioSelector, AddSubtitleStream, Overlay and OverlayReady under
-// its lock, from the GUI thread or streaming threads; the rest runs on the GUI thread. FLock
+// Threads: the builder calls AudioSelector, JoinAudio, AddSubtitleStream, Overlay and
+// OverlayReady from the GUI thread or streaming threads; the rest runs on the GUI thread. FLock
 // guards the lists against the streaming threads.
 
 #include "engine/QmGstPtr.h"

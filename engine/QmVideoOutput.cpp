@@ -7,9 +7,12 @@
 #include <gst/gl/gl.h>
 #include <gst/gl/gstglfuncs.h>
 
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace {
@@ -91,9 +94,16 @@ public:
     }
 };
 
+// How long the renderer waits for the choice; a display whose OpenGL driver hangs the probe
+// gets X11 images, which need nothing of it.
+constexpr auto ChoiceLimit = std::chrono::seconds(2);
+
 struct TChoice {
     std::once_flag Started;
-    std::shared_future<TQmVideoOutput> Output;
+    // Answered by the deciding thread, which may never end: it holds the promise alone.
+    std::shared_future<TQmVideoOutput> Answer;
+    std::mutex Lock;
+    std::optional<TQmVideoOutput> Output; // once taken, for the whole run
 };
 
 TChoice& Choice()
@@ -143,26 +153,41 @@ std::unique_ptr<IQmDisplayProbe> CreateDisplayProbe()
     return std::make_unique<TQmDisplayProbe>();
 }
 
-void StartVideoOutputChoice(const QString& setting)
+void StartVideoOutputChoice(const QString& setting, std::unique_ptr<IQmDisplayProbe> probe)
 {
     TChoice& choice = Choice();
-    std::call_once(choice.Started, [&choice, setting] {
+    std::call_once(choice.Started, [&choice, &setting, &probe] {
         const QString variable = qEnvironmentVariable("QM_VIDEO_SINK");
         const QString forced = variable.isEmpty() ? setting : variable;
-        choice.Output = std::async(std::launch::async, [forced] {
+        std::promise<TQmVideoOutput> answer;
+        choice.Answer = answer.get_future().share();
+        // Detached: a thread stuck in a driver must not hold up the program's exit.
+        std::thread([forced, probe = std::move(probe), answer = std::move(answer)]() mutable {
             InitMediaFramework();
-            const auto probe = CreateDisplayProbe();
+            if (!probe)
+                probe = CreateDisplayProbe();
             TQmVideoOutput output = ChooseVideoOutput(forced, *probe);
             if (!HasFactory(VideoOutputName(output).toLatin1().constData()))
                 output = voXImage;
-            qCInfo(lcEngine) << "Video output:" << VideoOutputName(output);
-            return output;
-        }).share();
+            answer.set_value(output);
+        }).detach();
     });
 }
 
 TQmVideoOutput CurrentVideoOutput()
 {
     StartVideoOutputChoice(QString());
-    return Choice().Output.get();
+    TChoice& choice = Choice();
+    std::lock_guard guard(choice.Lock);
+    if (!choice.Output) {
+        if (choice.Answer.wait_for(ChoiceLimit) == std::future_status::ready) {
+            choice.Output = choice.Answer.get();
+        } else {
+            qCWarning(lcEngine) << "The display did not answer which video output to use within"
+                                << ChoiceLimit.count() << "s";
+            choice.Output = voXImage;
+        }
+        qCInfo(lcEngine) << "Video output:" << VideoOutputName(*choice.Output);
+    }
+    return *choice.Output;
 }

@@ -42,7 +42,10 @@ QString VideoOutputName(TQmVideoOutput output);
 std::unique_ptr<IQmDisplayProbe> CreateDisplayProbe();
 
 // Starts deciding the output of this run, on a thread of its own so the window can be built
-// meanwhile; setting is the user's forced sink, or empty. Only the first call counts.
-void StartVideoOutputChoice(const QString& setting);
-// The output of this run; waits for the decision (starting it without a setting if needed).
+// meanwhile; setting is the user's forced sink, or empty; probe asks in place of the display
+// when given. Only the first call counts.
+void StartVideoOutputChoice(
+    const QString& setting, std::unique_ptr<IQmDisplayProbe> probe = nullptr);
+// The output of this run, the same for every call; waits for the decision (starting it without
+// a setting if needed), but a couple of seconds at most: X11 images when it has not come by then.
 TQmVideoOutput CurrentVideoOutput();

@@ -5,7 +5,8 @@
 #
 #   scripts/test.sh --sanitize [folder…]  builds into build-asan with ASan + UBSan and runs the
 #                                         suites of those test folders (default: all but the
-#                                         window tests of app)
+#                                         window tests of app); with engine among them, also
+#                                         the engine's suites in build-tsan under TSan
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -21,6 +22,7 @@ if [ "${1:-}" = --sanitize ]; then
     labels=(-L "^($(IFS='|'; echo "${folders[*]}"))\$")
     targets=("${folders[@]/#/qm_tests_}")
   else
+    folders=()
     labels=(-LE '^app$')
     targets=(all)
   fi
@@ -42,6 +44,36 @@ if [ "${1:-}" = --sanitize ]; then
   if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' \
     build-asan/Testing/Temporary/LastTest.log; then
     echo "sanitizers: findings above" >&2
+    exit 1
+  fi
+  if ((${#folders[@]})) && [[ " ${folders[*]} " != *" engine "* ]]; then
+    exit
+  fi
+  cmake -S . -B build-tsan -G Ninja -DQM_SANITIZE_THREAD=ON -DQM_BUILD_BENCH=OFF \
+    -DQM_WARNINGS_AS_ERRORS="${QM_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+  cmake --build build-tsan --target qm_tests_engine
+  # Reports go to files and fail the run, not the test: a test may still get its second run
+  # under the load. A fork without exec (the DVD volume's reader) starts no threads.
+  reports="$root/build-tsan/tsan-reports"
+  rm -rf "$reports" && mkdir -p "$reports"
+  common="die_after_fork=0 report_signal_unsafe=0 exitcode=0"
+  echo "== engine tests under ThreadSanitizer: data races"
+  TSAN_OPTIONS="$common ignore_noninstrumented_modules=1 detect_deadlocks=0 \
+suppressions=$root/tests/tsan.supp log_path=$reports/race" \
+    ctest --test-dir build-tsan --output-on-failure --timeout 600 -j2 --repeat until-pass:2 \
+    -L '^engine$'
+  echo "== engine tests under ThreadSanitizer: lock order"
+  TSAN_OPTIONS="$common second_deadlock_stack=1 suppressions=$root/tests/tsan-lock-order.supp \
+log_path=$reports/lock" \
+    ctest --test-dir build-tsan --output-on-failure --timeout 600 -j2 --repeat until-pass:2 \
+    -L '^engine$'
+  # Our locks are std::mutex and its kin; GStreamer's are GLib's, which never show as these.
+  findings="$(cat "$reports"/race.* 2>/dev/null
+    cat "$reports"/lock.* 2>/dev/null | awk -v RS='==================' \
+      '/lock-order-inversion/ && /std::(recursive_)?mutex|lock_guard|unique_lock|condition_variable/')"
+  if grep -q 'WARNING: ThreadSanitizer' <<<"$findings"; then
+    printf '%s\n' "$findings"
+    echo "ThreadSanitizer: findings above" >&2
     exit 1
   fi
   exit

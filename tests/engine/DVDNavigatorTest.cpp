@@ -1,7 +1,11 @@
 // The DVD graph builder and navigator on the test disc: rendering, the static facts, seeks
 // from stills and titles, stream choices that reach the sinks, and the events.
 
+#include "engine/QmDVDGraph.h"
 #include "engine/QmDVDNavigator.h"
+#include "engine/QmDVDVolume.h"
+#include "engine/QmGstPtr.h"
+#include "engine/QmRsnDvd.h"
 #include "tests/engine/DVDTestSupport.h"
 
 #include <QDir>
@@ -117,6 +121,42 @@ protected:
         return found;
     }
 
+    // The pipeline the DVD navigator plays in.
+    GstElement* Pipeline() const
+    {
+        const TQmFilter navigator = Graph->FindFilterByName(QStringLiteral("DVD Navigator"));
+        return navigator ? GST_ELEMENT(GST_OBJECT_PARENT(navigator.Element())) : nullptr;
+    }
+
+    // Once the title menu has played its second and stands still, a title seek straight from
+    // the still: it spins in the DVD source for good and holds the graph's state lock
+    // meanwhile. returned is set when the seek comes back.
+    std::thread StickASeek(GstElement* pipeline, std::atomic<bool>& returned)
+    {
+        const TQmFilter navigator = Graph->FindFilterByName(QStringLiteral("DVD Navigator"));
+        GstElement* source = navigator ? FindElement(navigator.Element(), "resinDvdSrc") : nullptr;
+        EXPECT_TRUE(source);
+        EXPECT_TRUE(WaitFor([&] {
+            gint64 position = 0;
+            return gst_element_query_position(pipeline, GST_FORMAT_TIME, &position)
+                && position > 1500 * GST_MSECOND;
+        }));
+        const GstFormat title = gst_format_get_by_nick("title");
+        std::thread seek([pipeline, title, &returned] {
+            gst_element_seek(pipeline, 1.0, title, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, 1,
+                GST_SEEK_TYPE_NONE, -1);
+            returned = true;
+        });
+        EXPECT_TRUE(WaitFor([&] {
+            gint64 now = 0;
+            return source && gst_element_query_position(source, title, &now) && now == 1;
+        }));
+        EXPECT_FALSE(returned);
+        if (source)
+            gst_object_unref(source);
+        return seek;
+    }
+
     GstPad* RendererPad(const char* name) const
     {
         const TQmFilter renderer = Graph->FindFilterByName(QString::fromLatin1(name));
@@ -145,6 +185,28 @@ TEST(DVDNavigatorUnits, TimeCodesCarryHoursInTheLowestByte)
     EXPECT_EQ(LanguageIdToCode(LanguageCodeToId(QStringLiteral("FR"))), QStringLiteral("fr"));
     EXPECT_EQ(LanguageCodeToId(QString()), 0);
     EXPECT_TRUE(LanguageIdToCode(0).isEmpty());
+}
+
+// A graph may hold the navigator's bin longer than the navigator lives: what passes dvdspu
+// then calls nothing of it.
+TEST(DVDNavigatorUnits, TheNavigatorsProbesGoWithIt)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    ASSERT_TRUE(InitMediaFramework());
+    TQmDVDVolume volume;
+    ASSERT_TRUE(volume.Read(folder));
+    auto dvd = std::make_unique<TQmRsnDvd>(folder, volume);
+    ASSERT_TRUE(dvd->Element());
+    TQmGstPtr<GstElement> bin = AddRef(dvd->Element());
+    TQmGstPtr<GstPad> video(gst_element_get_static_pad(bin.get(), "video"));
+    TQmGstPtr<GstPad> picture(gst_ghost_pad_get_target(GST_GHOST_PAD(video.get())));
+    ASSERT_TRUE(picture);
+    dvd.reset();
+    // The probes on dvdspu's output see events before the missing peer refuses them.
+    ASSERT_TRUE(gst_pad_set_active(picture.get(), TRUE));
+    EXPECT_FALSE(gst_pad_push_event(picture.get(), gst_event_new_flush_start()));
+    EXPECT_FALSE(gst_pad_push_event(picture.get(), gst_event_new_flush_stop(TRUE)));
+    gst_pad_set_active(picture.get(), FALSE);
 }
 
 TEST_F(DVDNavigatorTest, FoldersWithoutAPlayableVolumeAreNotRendered)
@@ -282,31 +344,9 @@ TEST_F(DVDNavigatorTest, ClosingEndsASeekStuckInTheStillMenu)
 {
     QM_REQUIRE_TEST_DVD(folder);
     Run();
-    const TQmFilter navigator = Graph->FindFilterByName(QStringLiteral("DVD Navigator"));
-    ASSERT_TRUE(navigator);
-    GstElement* pipeline = GST_ELEMENT(GST_OBJECT_PARENT(navigator.Element()));
-    GstElement* source = FindElement(navigator.Element(), "resinDvdSrc");
-    ASSERT_TRUE(source);
-    // The menu has played its second and stands still.
-    ASSERT_TRUE(WaitFor([&] {
-        gint64 position = 0;
-        return gst_element_query_position(pipeline, GST_FORMAT_TIME, &position)
-            && position > 1500 * GST_MSECOND;
-    }));
-    // A title seek straight from the still spins in the DVD source for good, and holds the
-    // graph's state lock meanwhile.
-    const GstFormat title = gst_format_get_by_nick("title");
+    GstElement* pipeline = Pipeline();
     std::atomic<bool> returned = false;
-    std::thread seek([&] {
-        gst_element_seek(pipeline, 1.0, title, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, 1,
-            GST_SEEK_TYPE_NONE, -1);
-        returned = true;
-    });
-    EXPECT_TRUE(WaitFor([&] {
-        gint64 now = 0;
-        return gst_element_query_position(source, title, &now) && now == 1;
-    }));
-    EXPECT_FALSE(returned);
+    std::thread seek = StickASeek(pipeline, returned);
     const auto start = std::chrono::steady_clock::now();
     Control.reset();
     Info.reset();
@@ -314,10 +354,41 @@ TEST_F(DVDNavigatorTest, ClosingEndsASeekStuckInTheStillMenu)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_TRUE(WaitFor([&] { return returned.load(); }));
     seek.join();
-    gst_object_unref(source);
     GstState state = GST_STATE_VOID_PENDING;
     gst_element_get_state(pipeline, &state, nullptr, 0);
     EXPECT_EQ(state, GST_STATE_NULL);
+}
+
+// The windowless DVD player clears its graph before it lets go of the navigator's interfaces:
+// the graph object ends the navigator first all the same.
+TEST_F(DVDNavigatorTest, TheDVDGraphEndsItsNavigatorWhileItsInterfacesAreStillHeld)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    QStringList errors;
+    auto dvdGraph = std::make_unique<TQmDVDGraph>(
+        [&errors](TQmCustomGraph*, const QString& text) { errors << text; });
+    Builder = dvdGraph->GetDvdGraphBuilder();
+    Graph = dvdGraph->GetGraphBuilder();
+    dvdGraph->RenderMedia(TestDVDItem(), false);
+    ASSERT_TRUE(Builder->GetDvdInterface(Info));
+    ASSERT_TRUE(Builder->GetDvdInterface(Control));
+    Events = Graph->QueryInterface<IMediaEventEx>();
+    ASSERT_TRUE(Graph->QueryInterface<IMediaControl>()->Run());
+    GstElement* pipeline = Pipeline();
+    std::atomic<bool> returned = false;
+    std::thread seek = StickASeek(pipeline, returned);
+    Builder.reset();
+    const auto start = std::chrono::steady_clock::now();
+    dvdGraph.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(WaitFor([&] { return returned.load(); }));
+    seek.join();
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL);
+    // The interfaces still held do nothing.
+    EXPECT_FALSE(Control->PlayTitle(1, DVD_CMD_FLAG_Block));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(DVDNavigatorTest, TheChosenAudioStreamReachesTheSinkAcrossChapters)

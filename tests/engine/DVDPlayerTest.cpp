@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -127,11 +129,19 @@ TEST_F(DVDPlayerTest, AFolderWithoutAPlayableVolumeReportsTheRenderError)
     const QString disc = folder + QStringLiteral("/VIDEO_TS/");
     for (const QString& name : QDir(disc).entryList({ QStringLiteral("*.IFO") }))
         QFile::copy(disc + name, unreadable + QLatin1Char('/') + name);
+    // An information file that never answers.
+    const QString pipe = root.path() + QStringLiteral("/pipe/VIDEO_TS");
+    QDir().mkpath(pipe);
+    ASSERT_EQ(
+        mkfifo(QFile::encodeName(pipe + QStringLiteral("/VIDEO_TS.IFO")).constData(), 0600), 0);
 
     for (const QString& item :
-        { ifo.fileName(), empty, unreadable + QStringLiteral("/VIDEO_TS.IFO") }) {
+        { ifo.fileName(), empty, unreadable + QStringLiteral("/VIDEO_TS.IFO"),
+            pipe + QStringLiteral("/VIDEO_TS.IFO") }) {
         Errors.clear();
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_THROW(Player->Open(item, nullptr), EQmAbort) << item.toStdString();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(Errors, QStringList { QStringLiteral("Failed to render Graph!") });
         EXPECT_EQ(Player->GetState(), psClosed);
         EXPECT_EQ(Player->GetTitleCount(), 0);

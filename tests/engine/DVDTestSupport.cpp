@@ -115,6 +115,8 @@ TQmFrameGrabber::~TQmFrameGrabber()
 {
     gst_pad_remove_probe(FPad, FProbe);
     gst_object_unref(FPad);
+    // A buffer may be passing the probe as it comes off.
+    std::lock_guard guard(FLock);
     if (FLast)
         gst_sample_unref(FLast);
 }

@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,4 +143,35 @@ TEST(DVDVolumeTest, DamagedInformationFilesAreRefusedWithoutACrash)
     EXPECT_TRUE(volume.Read(folder));
     EXPECT_FALSE(volume.Damaged);
     EXPECT_EQ(volume.Titles.size(), 2);
+}
+
+// A pipe's reader waits for a writer that never comes: a disc with one where its files are, or
+// a pipe named as the volume, is refused at once instead of holding the player.
+TEST(DVDVolumeTest, SpecialFilesAreRefusedAtOnce)
+{
+    QM_REQUIRE_TEST_DVD(folder);
+    for (const char* pipe : { "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB", "" }) {
+        QTemporaryDir copy;
+        const QString videoTs = copy.path() + QStringLiteral("/VIDEO_TS");
+        QDir().mkpath(videoTs);
+        const QString disc = folder + QStringLiteral("/VIDEO_TS/");
+        for (const QString& name : QDir(disc).entryList(QDir::Files)) {
+            if (name != QLatin1String(pipe)) {
+                ASSERT_TRUE(QFile::link(disc + name, videoTs + u'/' + name));
+            }
+        }
+        const QString fifo
+            = *pipe ? videoTs + u'/' + QLatin1String(pipe) : copy.path() + QStringLiteral("/disc");
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+        const auto start = std::chrono::steady_clock::now();
+        TQmDVDVolume volume;
+        EXPECT_FALSE(volume.Read(*pipe ? copy.path() : fifo)) << pipe;
+        EXPECT_FALSE(volume.Read(*pipe ? videoTs : fifo)) << pipe;
+        EXPECT_TRUE(volume.Titles.isEmpty()) << pipe;
+        EXPECT_FALSE(volume.Damaged) << pipe;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << pipe;
+        QList<TQmDVDTitle> here;
+        EXPECT_FALSE(ReadDVDVolumeHere(*pipe ? copy.path() : fifo, here)) << pipe;
+    }
 }

@@ -832,13 +832,13 @@ namespace {
 // The sound device's clock as PulseAudio gives it just after a corked stream starts again:
 // once it reads two hours ahead, and it never reads less after that.
 struct TWildDeviceClock {
-    static inline GstAudioClockGetTimeFunc Original = nullptr;
+    static inline std::atomic<GstAudioClockGetTimeFunc> Original = nullptr;
     static inline std::atomic<bool> Armed = false;
     static inline std::atomic<GstClockTime> Floor = GST_CLOCK_TIME_NONE;
 
     static GstClockTime Read(GstClock* clock, gpointer data)
     {
-        const GstClockTime time = Original(clock, data);
+        const GstClockTime time = Original.load()(clock, data);
         if (time == GST_CLOCK_TIME_NONE)
             return time;
         if (Armed.exchange(false))

@@ -1,12 +1,15 @@
 #include "engine/QmVideoOutput.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
 // Answers as a display would, and notes which questions were asked.
-class TFakeDisplay final : public IQmDisplayProbe {
+class TFakeDisplay : public IQmDisplayProbe {
 public:
     TFakeDisplay(bool direct, QString renderer, bool xvideo)
         : FDirect(direct)
@@ -86,4 +89,38 @@ TEST(VideoOutput, ThisDisplayWithoutGraphicsCardGetsXImages)
     EXPECT_FALSE(probe->HasXVideo());
     EXPECT_EQ(ChooseVideoOutput(QString(), *probe), voXImage);
     EXPECT_EQ(VideoOutputName(voXImage), QStringLiteral("ximagesink"));
+}
+
+// A broken OpenGL driver can hang the question for good; the picture cannot wait for it.
+TEST(VideoOutput, ADisplayThatDoesNotAnswerGetsXImagesWithinSeconds)
+{
+    struct THungDisplay final : TFakeDisplay {
+        explicit THungDisplay(std::shared_future<void> released)
+            : TFakeDisplay(true, QStringLiteral("AMD Radeon RX 6600"), true)
+            , Released(std::move(released))
+        {
+        }
+        bool HasDirectRendering() override
+        {
+            Released.wait();
+            return TFakeDisplay::HasDirectRendering();
+        }
+        std::shared_future<void> Released;
+    };
+    qunsetenv("QM_VIDEO_SINK");
+    std::promise<void> release;
+    StartVideoOutputChoice(QString(), std::make_unique<THungDisplay>(release.get_future().share()));
+    // Released later by itself, so that a wait without a limit ends too, with OpenGL.
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        release.set_value();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CurrentVideoOutput(), voXImage);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(4));
+    releaser.join();
+    // The run keeps the output it started with.
+    EXPECT_EQ(CurrentVideoOutput(), voXImage);
 }
