@@ -2,15 +2,16 @@
 # Installs the build into a temporary folder and checks what the desktop reads from it: the
 # AppStream data and the desktop entry pass their validators, the AppStream data finds the
 # entry it launches, and the entry's icon is installed under its name.
-# Usage: ValidateDesktopData.sh BUILD_DIR DESKTOP_ID
+# Usage: ValidateDesktopData.sh CMAKE BUILD_DIR DESKTOP_ID
 set -euo pipefail
 
-build=$1
-id=$2
+cmake=$1
+build=$2
+id=$3
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-cmake --install "$build" --prefix "$root/usr" >/dev/null
+"$cmake" --install "$build" --prefix "$root/usr" >/dev/null
 share=$root/usr/share
 entry=$share/applications/$id.desktop
 
