@@ -209,6 +209,30 @@ TEST_F(ProgramTest, WithMultipleInstancesAllowedEachCopyRunsOnItsOwn)
     Quit(first);
 }
 
+TEST_F(ProgramTest, AStartTheRunningCopyDeclinesOpensItsOwnWindow)
+{
+    const QString clip = QmMediaFixtures::AudioTone();
+    if (clip.isEmpty())
+        GTEST_SKIP() << "clip cannot be made here";
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/AllowMultipleInstances", "1");
+    }
+    QProcess* first = StartFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsMainWindow(first); }, 15000));
+    // The stored option no longer says what the running copy holds (another copy saved it
+    // since): the later start asks, and is declined.
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/AllowMultipleInstances", "0");
+    }
+    QProcess* second = Start({ clip });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsMainWindow(second); }, 15000));
+    EXPECT_EQ(second->state(), QProcess::Running);
+    Quit(second);
+    Quit(first);
+}
+
 TEST_F(ProgramTest, CloseAtTheEndOfPlayBackEndsTheProgramWithItsSettingsSaved)
 {
     const QString clip = QmMediaFixtures::VideoWithAudio();
