@@ -58,6 +58,8 @@ protected:
     // Ends a copy the way a session logout does, and waits for its shutdown.
     static void Quit(QProcess* process)
     {
+        // A process that has ended has no id: kill(0) would end the test's whole group.
+        ASSERT_EQ(process->state(), QProcess::Running);
         ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
         ASSERT_TRUE(process->waitForFinished(15000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
@@ -228,7 +230,6 @@ TEST_F(ProgramTest, AStartTheRunningCopyDeclinesOpensItsOwnWindow)
     }
     QProcess* second = Start({ clip });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsMainWindow(second); }, 15000));
-    EXPECT_EQ(second->state(), QProcess::Running);
     Quit(second);
     Quit(first);
 }
