@@ -129,8 +129,8 @@ void TFMMain::FormCreate()
             QStringLiteral(
                 "Invalid data structure passed while sending command line parameters!")));
     };
-    // Asked at every start, as the option may be switched on in the Options meanwhile: the
-    // later start then opens its own window.
+    // Asked at each later start, as the option may have been switched on in the Options since
+    // this copy started: the later start then opens its own window.
     HandoverServer->Accepting = [] { return !PlayerSettingsObj->AllowMultipleInstances; };
     ListenForLaterStarts();
     Mpris = std::make_unique<TFMMainMpris>(*this);

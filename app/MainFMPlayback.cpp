@@ -120,7 +120,6 @@ void TFMMain::PlayItem(int index)
     ApplyStoredColorControls();
     if (ColorDialog)
         ShowPlayerColors(*ColorDialog);
-    ColorDialogActive = ColorDialog != nullptr;
     BuildTitleMenu();
     ChooseStartTracks();
     if (!acFullScreen->isChecked())
