@@ -129,9 +129,10 @@ void TFMMain::FormCreate()
             QStringLiteral(
                 "Invalid data structure passed while sending command line parameters!")));
     };
-    // The title a language file gives the window is not the one a later start looks for.
-    if (!HandoverServer->Listen(HandoverServerName(MainTitle())))
-        qCWarning(lcApp) << "cannot receive command lines of later starts";
+    // Asked at each later start, as the option may have been switched on in the Options since
+    // this copy started: the later start then opens its own window.
+    HandoverServer->Accepting = [] { return !PlayerSettingsObj->AllowMultipleInstances; };
+    ListenForLaterStarts();
     Mpris = std::make_unique<TFMMainMpris>(*this);
 
     OSD = new TQmOSD(PnlVideo);
@@ -164,6 +165,15 @@ void TFMMain::SaveOnEarlyExits()
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveState(QmShowError); });
 }
 
+void TFMMain::ListenForLaterStarts()
+{
+    if (HandoverServer->IsListening())
+        return;
+    // The title a language file gives the window is not the one a later start looks for.
+    if (!HandoverServer->Listen(HandoverServerName(MainTitle())))
+        qCWarning(lcApp) << "cannot receive command lines of later starts";
+}
+
 QString TFMMain::MainTitle()
 {
     QString version = GetVersionText(QCoreApplication::applicationFilePath());
@@ -185,8 +195,12 @@ bool TFMMain::FindRunningInstance(const QStringList& arguments)
     for (QString& file : files)
         file = CommandLineFileName(file);
     // The running copy answers on the socket named after its title and brings itself to the
-    // front when it gets the command line.
-    return SendHandover(HandoverServerName(MainTitle()), files).has_value();
+    // front when it takes the command line. One that declines it (its user allowed several
+    // copies since it started) or does not answer leaves this start to open its own window.
+    const std::optional<bool> answer = SendHandover(HandoverServerName(MainTitle()), files);
+    if (answer == false)
+        qCInfo(lcApp) << "the running copy did not take the command line: starting on its own";
+    return answer == true;
 }
 
 void TFMMain::showEvent(QShowEvent* event)
@@ -385,11 +399,19 @@ void TFMMain::SaveState(const std::function<void(const QString&)>& report)
             report(QString::fromUtf8(e.what()));
         }
     };
-    guarded([this] { StorePlayListPanel(); });
-    if (!PlayerSettingsObj->RememberPlayList)
+    QStringList leftOut;
+    guarded([&] { leftOut = StorePlayListPanel(); });
+    if (!PlayerSettingsObj->RememberPlayList) {
         PlayListStore->Clear();
+        leftOut.clear();
+    }
     OtherSettingsObj->Volume = static_cast<int>(VolumeBar->Position());
     guarded([] { SaveAllSettings(); });
+    // Told once for the same lines: the list is saved again at the end of the run.
+    if (!leftOut.isEmpty() && leftOut != FLeftOutTold) {
+        FLeftOutTold = leftOut;
+        report(LeftOutLinesNotice(leftOut));
+    }
 }
 
 void TFMMain::FormDestroy()

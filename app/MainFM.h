@@ -76,7 +76,8 @@ public:
     // Shutdown: closes the player, stores the play-list, the volume and all settings.
     void FormDestroy();
     // Stores the play-list, the volume and all settings, as the shutdown does, with the player
-    // left as it is; report gets the text of each step that fails.
+    // left as it is; report gets the text of each step that fails, and what the stored list
+    // left out the first time it is left out.
     void SaveState(const std::function<void(const QString&)>& report);
 
     void OpenSingleFile(const QString& fileName);
@@ -100,7 +101,11 @@ public:
     void SavePlayListFile(const QString& file);
     void UpdatePlayListCaption();
     void LoadPlayListPanel();
-    void StorePlayListPanel();
+    // The lines left out: the store holds each file once, so a later line naming a file the
+    // store has already is not copied.
+    QStringList StorePlayListPanel();
+    // What tells the user which lines the saved list left out.
+    static QString LeftOutLinesNotice(const QStringList& lines);
     void ShowFileName(const QString& fileName);
     void ResetDisplay(bool restoreWindow);
     void ApplyAutoZoom(int percent);
@@ -116,6 +121,8 @@ public:
     QRect BarZone;
     QString SystemLanguageName;
     bool ColorDialogActive = false;
+    // The colour dialog while it is open.
+    TFMColorControl* ColorDialog = nullptr;
     TQmOSD* OSD = nullptr;
 
     // Controls, named as the rest of the shell and the language files know them.
@@ -311,6 +318,9 @@ private:
     void acColorControlExecute();
     void ColorControlsChanged(
         TFMColorControl* sender, int brightness, int contrast, int hue, int saturation, int gamma);
+    // Fills the open colour dialog from the player, without sending anything back, and
+    // disables it with the reason when the player cannot change the colours.
+    void ShowPlayerColors(TFMColorControl& dialog);
     void ConnectDialogCommands();
 
     // While it lives, a player is in the middle of a call into the window (a callback, or
@@ -336,11 +346,15 @@ private:
     // Saves the state also when the process ends without FormDestroy (an exit while this
     // window lives, a session's logout).
     void SaveOnEarlyExits();
+    // Takes later starts' command lines, unless another copy already does.
+    void ListenForLaterStarts();
 
     std::vector<std::unique_ptr<TQmCustomPlayer>> RetiredPlayers;
     int FPlayerCalls = 0;
     bool FDeferredWorkPosted = false;
     QStringList PendingHandovers;
+    // The lines the stored list left out that the user was told of last.
+    QStringList FLeftOutTold;
     // The window manager asked to close the window while a box blocked it.
     bool FCloseWanted = false;
     // While the play-list advances on its own: open errors go to AdvanceErrors, not to a box.

@@ -12,27 +12,30 @@
 #include "dialogs/OptionsFM.h"
 #include "dialogs/WhatsNewFM.h"
 #include "engine/QmBaseMedia.h"
+#include "i18n/LngMgr.h"
 #include "settings/ColorCtrlSettings.h"
 #include "settings/PlayBackSettings.h"
+#include "settings/PlayerSettings.h"
 #include "settings/Settings.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <utility>
+
 void TFMMain::acColorControlExecute()
 {
     TFMColorControl dialog(this);
+    ColorDialog = &dialog;
     ColorDialogActive = true;
     // Also when something below fails: events put the stored colours back again.
-    const auto reopenStoredColors = qScopeGuard([this] { ColorDialogActive = false; });
+    const auto reopenStoredColors = qScopeGuard([this] {
+        ColorDialogActive = false;
+        ColorDialog = nullptr;
+    });
 
-    const TColorCtrlSettings& stored = *ColorCtrlSettingsObj;
-    dialog.SetBrightness(stored.Brightness);
-    dialog.SetContrast(stored.Contrast);
-    dialog.SetHue(stored.Hue);
-    dialog.SetSaturation(stored.Saturation);
-    dialog.SetGamma(stored.Gamma);
+    ShowPlayerColors(dialog);
     dialog.SetSaveSettings(true);
     // Only now, so filling the bars sends nothing to the player.
     dialog.OnColorsChange = [this](TFMColorControl* sender, int brightness, int contrast, int hue,
@@ -65,8 +68,39 @@ void TFMMain::acOptionsExecute()
     SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
     VolumeBar->SetIncStep(PlayBackSettingsObj->AudioIncStep);
     ApplyAutoZoom(PlayBackSettingsObj->AutoZoom);
+    // Switched back to one copy: this one takes later starts when no other copy does.
+    if (!PlayerSettingsObj->AllowMultipleInstances)
+        ListenForLaterStarts();
     // Kept at once: a lost display connection ends the program without a word.
     SaveState(QmShowError);
+}
+
+void TFMMain::ShowPlayerColors(TFMColorControl& dialog)
+{
+    // The bars show what the picture shows: values tried and not saved stay in effect until an
+    // event or the next item puts the stored ones back.
+    const TColorCtrlSettings& stored = *ColorCtrlSettingsObj;
+    int colors[]
+        = { stored.Brightness, stored.Contrast, stored.Hue, stored.Saturation, stored.Gamma };
+    QString reason;
+    if (!IsOpen() || !Player->HasVideo())
+        reason = Translate(QStringLiteral("S_COLORS_NO_PICTURE"),
+            QStringLiteral("There is no picture whose colours could be changed."));
+    else if (!Player->HasColorControls())
+        reason = Translate(QStringLiteral("S_COLORS_NOT_IN_MODE"),
+            QStringLiteral("This renderer cannot change the colours. The VMR type \"Overlay\" "
+                           "(Options, Filters) can."));
+    else
+        Player->GetColorControls(colors[0], colors[1], colors[2], colors[3], colors[4]);
+
+    const TQmColorsChangeEvent handler = std::exchange(dialog.OnColorsChange, nullptr);
+    dialog.SetBrightness(colors[0]);
+    dialog.SetContrast(colors[1]);
+    dialog.SetHue(colors[2]);
+    dialog.SetSaturation(colors[3]);
+    dialog.SetGamma(colors[4]);
+    dialog.SetUnavailableReason(reason);
+    dialog.OnColorsChange = handler;
 }
 
 void TFMMain::ColorControlsChanged(

@@ -12,11 +12,13 @@
 #include "settings/ShortCutSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyledItemDelegate>
 
 void TFMMain::UpdatePlayListCaption()
@@ -61,12 +63,13 @@ void TFMMain::LoadPlayListPanel()
     UpdatePlayListCaption();
 }
 
-void TFMMain::StorePlayListPanel()
+QStringList TFMMain::StorePlayListPanel()
 {
     // The panel may hold a file twice (drops and additions are not checked); the store holds each
     // name once, so the first of equal names is kept and a later copy is left out, rather than
     // the save failing and the rest of the list being lost.
     PlayListStore->Clear();
+    QStringList leftOut;
     int storedIndex = PlayIndex;
     for (int i = 0; i < LBPlayList->count(); ++i) {
         const QString name = LBPlayList->item(i)->text();
@@ -74,13 +77,29 @@ void TFMMain::StorePlayListPanel()
         const int index = first >= 0 ? first : PlayListStore->Count();
         if (i == PlayIndex)
             storedIndex = index;
-        if (first >= 0)
+        if (first >= 0) {
+            leftOut << name;
             continue;
+        }
         auto item = std::make_unique<TQmPlayListItem>();
         item->FileName = name;
         PlayListStore->Add(std::move(item));
     }
     PlayListStore->SetCurrListIndex(storedIndex);
+    return leftOut;
+}
+
+QString TFMMain::LeftOutLinesNotice(const QStringList& lines)
+{
+    // A box stays readable however many lines repeat.
+    constexpr int Shown = 10;
+    QStringList named = lines.mid(0, Shown);
+    if (lines.size() > Shown)
+        named << QStringLiteral("…");
+    return Translate(QStringLiteral("S_PLAYLIST_LEFT_OUT"),
+               QStringLiteral("The saved play-list holds each file once. These lines name a "
+                              "file it holds already and were left out:"))
+        + QStringLiteral("\n\n") + named.join(u'\n');
 }
 
 void TFMMain::KeepPlayingItem(const std::function<void()>& change)
@@ -252,8 +271,11 @@ void TFMMain::acSaveListToFileExecute()
 
 void TFMMain::SavePlayListFile(const QString& file)
 {
-    StorePlayListPanel();
+    const QStringList leftOut = StorePlayListPanel();
     PlayListStore->SaveToFile(file);
+    if (!leftOut.isEmpty())
+        QMessageBox::information(
+            this, QApplication::applicationDisplayName(), LeftOutLinesNotice(leftOut));
 }
 
 void TFMMain::ConnectPlayListCommands()

@@ -7,6 +7,7 @@
 #include "controls/QmOSD.h"
 #include "controls/Slider.h"
 #include "controls/VolumeBar.h"
+#include "dialogs/ColorControlFM.h"
 #include "engine/QmBaseMedia.h"
 #include "engine/QmDVDMedia.h"
 #include "engine/QmMedia.h"
@@ -114,8 +115,11 @@ void TFMMain::PlayItem(int index)
     SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
     Player->SetVolume(static_cast<int>(VolumeBar->Position()));
     ShowFileName(name);
-    ColorDialogActive = false;
+    // The new item starts with the stored colours; a colour dialog still open shows them and
+    // goes on governing the colours of this item.
     ApplyStoredColorControls();
+    if (ColorDialog)
+        ShowPlayerColors(*ColorDialog);
     BuildTitleMenu();
     ChooseStartTracks();
     if (!acFullScreen->isChecked())
@@ -212,6 +216,8 @@ void TFMMain::ClosePlayer(bool restoreWindow)
         OSD->HideText();
     UpdatePlayButtons();
     ResetDisplay(restoreWindow);
+    if (ColorDialog)
+        ShowPlayerColors(*ColorDialog);
 }
 
 void TFMMain::ApplyStoredColorControls()

@@ -180,6 +180,8 @@ bool TQmHandoverServer::Listen(const QString& serverName)
     return Server->listen(serverName);
 }
 
+bool TQmHandoverServer::IsListening() const { return Server->isListening(); }
+
 void TQmHandoverServer::Accept()
 {
     while (QLocalSocket* socket = Server->nextPendingConnection()) {
@@ -234,6 +236,10 @@ void TQmHandoverServer::ReadFrom(QLocalSocket* socket)
     // A block known good is answered at once: the sender ends without waiting for the files
     // to open, and their errors show in this copy.
     const bool wellFormed = tag == HandoverTag && ParseHandoverBlock(block);
+    if (wellFormed && Accepting && !Accepting()) {
+        Answer(socket, false);
+        return;
+    }
     if (wellFormed)
         Answer(socket, true);
 

@@ -16,7 +16,8 @@ class QLocalSocket;
 //
 // Wire form over a local socket: HandoverTag (32 bits), cbData (32 bits), both little-endian,
 // then exactly cbData bytes of block: every argument as UTF-8 followed by one 0 byte, and one
-// more 0 byte at the end. The receiver answers one byte, 1 when it took the block.
+// more 0 byte at the end. The receiver answers one byte, 1 when it took the block, 0 when it
+// refused it: a malformed block, or a copy that lets every start run on its own declines.
 
 constexpr std::uint32_t HandoverTag = 0x514D5048; // "QMPH"
 // A block larger than this is refused unread: no command line comes near it.
@@ -41,7 +42,7 @@ QStringList WithoutQtOptions(const QStringList& arguments);
 
 // Sends arguments to the copy listening under serverName and waits for its answer.
 // Nothing when no copy of this user's listens there (a process of another user that does gets
-// nothing); otherwise whether it answered 1.
+// nothing); otherwise whether it answered 1 (false also when no answer came in timeoutMs).
 std::optional<bool> SendHandover(
     const QString& serverName, const QStringList& arguments, int timeoutMs = 30000);
 
@@ -59,11 +60,15 @@ public:
     // Starts listening; removes a stale socket that no copy answers on. False when another
     // copy already listens there.
     bool Listen(const QString& serverName);
+    bool IsListening() const;
 
     // Gets the tag and the block of a complete message; returns whether it was taken. When it
     // throws, the server answers 0 first and then shows the error through the guard, so the
     // sender is never kept waiting by an error box.
     std::function<bool(std::uint32_t tag, const QByteArray& block)> OnReceived;
+    // Asked for every well-formed message before it is answered: when it is set and gives
+    // false, the message is declined with answer 0 and not handed to OnReceived.
+    std::function<bool()> Accepting;
     // Called after a malformed message was refused with answer 0.
     std::function<void()> OnMalformed;
     // A peer that connects and does not send its whole message within this many milliseconds

@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 struct TBarRow {
@@ -88,10 +90,16 @@ TFMColorControl::TFMColorControl(QWidget* owner)
     bottom->addStretch(1);
     bottom->addWidget(BtnResetDefColors);
 
+    LblUnavailable = new QLabel(this);
+    LblUnavailable->setObjectName(QStringLiteral("LblUnavailable"));
+    LblUnavailable->setWordWrap(true);
+    LblUnavailable->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addLayout(grid);
     layout->addStretch(1);
+    layout->addWidget(LblUnavailable);
     layout->addLayout(bottom);
     resize(274, 256);
 
@@ -126,6 +134,18 @@ void TFMColorControl::BtnResetDefColorsClick()
     SetHue(0);
     SetSaturation(10000);
     SetGamma(1);
+}
+
+void TFMColorControl::SetUnavailableReason(const QString& reason)
+{
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             TrBBritness, TrBContrast, TrBHue, TrBSaturation, TrBGama, BtnResetDefColors })
+        control->setEnabled(reason.isEmpty());
+    LblUnavailable->setText(reason);
+    LblUnavailable->setVisible(!reason.isEmpty());
+    // The reason takes room the bars leave free only in a taller window.
+    if (!reason.isEmpty())
+        resize(width(), qMax(height(), heightForWidth(width())));
 }
 
 int TFMColorControl::Brightness() const { return TrBBritness->value(); }

@@ -37,6 +37,9 @@ public:
     void SetGamma(int value);
     bool SaveSettings() const;
     void SetSaveSettings(bool value);
+    // Empty while the bars act on the picture. Otherwise the bars and Reset are disabled and the
+    // reason is shown under them.
+    void SetUnavailableReason(const QString& reason);
 
     // Called after every change of any bar, with the positions of all five.
     TQmColorsChangeEvent OnColorsChange;
@@ -51,6 +54,7 @@ public:
     QSlider* TrBHue = nullptr;
     QSlider* TrBSaturation = nullptr;
     QSlider* TrBGama = nullptr;
+    QLabel* LblUnavailable = nullptr;
     QPushButton* BtnResetDefColors = nullptr;
     QCheckBox* ChBSaveSettings = nullptr;
 

@@ -108,6 +108,9 @@ public:
         int& brightness, int& contrast, int& hue, int& saturation, int& gamma) const = 0;
     virtual void SetColorControls(int brightness, int contrast, int hue, int saturation, int gamma)
         = 0;
+    // Whether SetColorControls acts on the picture, so that GetColorControls reads what it
+    // shows.
+    virtual bool HasColorControls() const { return false; }
 
     // What the open item's streams need that is not installed: after a failed Open what kept
     // it from opening, after one that succeeded the streams it plays without.

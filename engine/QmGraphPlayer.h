@@ -35,6 +35,8 @@ public:
         int& brightness, int& contrast, int& hue, int& saturation, int& gamma) const override;
     void SetColorControls(
         int brightness, int contrast, int hue, int saturation, int gamma) override;
+    // Whether a colour mixer is in the graph.
+    bool HasColorControls() const override { return MixerPinConfig != nullptr; }
 
 protected:
     // Whether the video has somewhere to be placed (FitVideo).

@@ -23,6 +23,7 @@ public:
     void SetVideoVisible(bool visible) override;
     void GetColorControls(int&, int&, int&, int&, int&) const override { }
     void SetColorControls(int, int, int, int, int) override { }
+    bool HasColorControls() const override { return false; }
 
 protected:
     bool HasVideoOutput() const override { return WindowlessControl != nullptr; }

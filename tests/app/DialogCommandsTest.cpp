@@ -1,6 +1,7 @@
 // The commands that open a dialog: colour control on a playing item, the About box by F1, the
 // donation window and the change log.
 #include "app/MainFM.h"
+#include "controls/QmGuard.h"
 #include "dialogs/About.h"
 #include "dialogs/ColorControlFM.h"
 #include "dialogs/DonateFM.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
@@ -59,6 +61,12 @@ protected:
         Trigger(action);
         EXPECT_TRUE(ran);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+
+    static TColors Bars(const TFMColorControl* dialog)
+    {
+        return { dialog->Brightness(), dialog->Contrast(), dialog->Hue(), dialog->Saturation(),
+            dialog->Gamma() };
     }
 
     TColors PlayerColors() const
@@ -138,9 +146,7 @@ TEST_F(DialogCommandsTest, ABarMovedDuringPlaybackChangesThePictureAtOnceWithout
     WithModal<TFMColorControl>(Window->acColorControl, [&](TFMColorControl* dialog) {
         EXPECT_TRUE(Window->ColorDialogActive);
         EXPECT_EQ(dialog->parentWidget(), Window);
-        EXPECT_EQ((TColors { dialog->Brightness(), dialog->Contrast(), dialog->Hue(),
-                      dialog->Saturation(), dialog->Gamma() }),
-            Neutral);
+        EXPECT_EQ(Bars(dialog), Neutral);
         EXPECT_TRUE(dialog->SaveSettings());
 
         // Out of the way of the screenshots.
@@ -166,6 +172,15 @@ TEST_F(DialogCommandsTest, ABarMovedDuringPlaybackChangesThePictureAtOnceWithout
     // Not saved: the stored values stay, the picture keeps the tried ones until an event.
     EXPECT_EQ(Stored(), Neutral);
     EXPECT_EQ(PlayerColors(), (TColors { 9000, 10000, 0, 10000, 1 }));
+    // Opened again, the bars show what the picture shows, not the stored values.
+    WithModal<TFMColorControl>(Window->acColorControl, [&](TFMColorControl* dialog) {
+        EXPECT_EQ(Bars(dialog), (TColors { 9000, 10000, 0, 10000, 1 }));
+        EXPECT_TRUE(dialog->TrBBritness->isEnabled());
+        EXPECT_TRUE(dialog->LblUnavailable->isHidden());
+        dialog->ChBSaveSettings->setChecked(false);
+        dialog->close();
+    });
+    EXPECT_EQ(PlayerColors(), (TColors { 9000, 10000, 0, 10000, 1 }));
     Window->Player->OnGraphEvent(AnyOtherEvent, 0, 0);
     EXPECT_EQ(PlayerColors(), Neutral);
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(PictureMean() - grey) < 10; }, 3000));
@@ -186,6 +201,74 @@ TEST_F(DialogCommandsTest, ClosingWithSaveSettingsStoresTheValuesAndEventsKeepTh
     Window->Player->OnGraphEvent(AnyOtherEvent, 0, 0);
     EXPECT_EQ(PlayerColors(), tried);
     EXPECT_EQ(StateChanges, 0);
+}
+
+TEST_F(DialogCommandsTest, TheBarsFollowTheItemsThatStartAndEndWhileTheDialogIsOpen)
+{
+    OpenGreyClipWithMixer();
+    if (IsSkipped())
+        return;
+    WithModal<TFMColorControl>(Window->acColorControl, [&](TFMColorControl* dialog) {
+        dialog->TrBBritness->setValue(9000);
+        // The list ends: nothing is left to change.
+        Window->ClosePlayer(false);
+        EXPECT_FALSE(dialog->TrBBritness->isEnabled());
+        EXPECT_EQ(dialog->LblUnavailable->text(),
+            QStringLiteral("There is no picture whose colours could be changed."));
+
+        // The next item starts with the stored colours, and the dialog shows and governs them.
+        QmGuard([this] { Window->PlayItem(0); });
+        EXPECT_TRUE(WaitForState(psPlaying));
+        EXPECT_TRUE(dialog->TrBBritness->isEnabled());
+        EXPECT_TRUE(dialog->LblUnavailable->isHidden());
+        EXPECT_EQ(Bars(dialog), Neutral);
+        EXPECT_EQ(PlayerColors(), Neutral);
+        dialog->TrBHue->setValue(90);
+        Window->Player->OnGraphEvent(AnyOtherEvent, 0, 0);
+        EXPECT_EQ(PlayerColors(), (TColors { 750, 10000, 90, 10000, 1 }));
+        dialog->ChBSaveSettings->setChecked(false);
+        dialog->close();
+    });
+    EXPECT_EQ(Stored(), Neutral);
+}
+
+TEST_F(DialogCommandsTest, WhereTheColoursCannotBeChangedTheBarsAreDisabledAndSayWhy)
+{
+    const struct {
+        int VMRType;
+        QString Clip;
+        QString Reason;
+    } cases[] = {
+        { 2, QmMediaFixtures::VideoWithAudio(),
+            QStringLiteral("This renderer cannot change the colours. The VMR type \"Overlay\" "
+                           "(Options, Filters) can.") },
+        { 1, QmMediaFixtures::AudioTone(),
+            QStringLiteral("There is no picture whose colours could be changed.") },
+    };
+    ColorCtrlSettingsObj->Brightness = 6000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.VMRType);
+        FilterSettingsObj->VMRType = quint8(c.VMRType);
+        Open({ c.Clip });
+        if (IsSkipped())
+            return;
+        WithModal<TFMColorControl>(Window->acColorControl, [&](TFMColorControl* dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            for (QWidget* control : std::initializer_list<QWidget*> { dialog->TrBBritness,
+                     dialog->TrBContrast, dialog->TrBHue, dialog->TrBSaturation, dialog->TrBGama,
+                     dialog->BtnResetDefColors })
+                EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+            EXPECT_TRUE(dialog->LblUnavailable->isVisible());
+            EXPECT_EQ(dialog->LblUnavailable->text(), c.Reason);
+            // The whole reason fits in the window.
+            EXPECT_TRUE(dialog->rect().contains(dialog->LblUnavailable->geometry()));
+            EXPECT_GE(dialog->LblUnavailable->height(),
+                dialog->LblUnavailable->heightForWidth(dialog->LblUnavailable->width()));
+            EXPECT_EQ(Bars(dialog), (TColors { 6000, 10000, 0, 10000, 1 }));
+            dialog->close();
+        });
+        Window->ClosePlayer(false);
+    }
 }
 
 TEST_F(DialogCommandsTest, F1OpensTheAboutBoxAndEscapeClosesIt)

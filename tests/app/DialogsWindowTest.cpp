@@ -1,6 +1,7 @@
 // The dialogs opened from the main window: the options' result applied at once (shortcuts, a
 // key shared by two commands), a language chosen there in effect at the next start, and the
 // file properties dialog surviving the player it was opened for.
+#include "app/QmHandover.h"
 #include "controls/QmGuard.h"
 #include "controls/VolumeBar.h"
 #include "dialogs/FilePropertiesFM.h"
@@ -36,8 +37,10 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -100,6 +103,34 @@ TEST_F(DialogsWindowTest, ANewShortCutWorksAtOnceAndASharedOneForTheFirstCommand
     QTest::keyClick(Window->PnlVideo, Qt::Key_F7);
     EXPECT_NE(Window->acShowStatusPanel->isChecked(), status);
     EXPECT_EQ(Window->acShowControlPanel->isChecked(), controls);
+}
+
+TEST_F(DialogsWindowTest, MultipleInstancesAllowedInTheOptionsTakeEffectForTheNextStart)
+{
+    const QString server = HandoverServerName(TFMMain::MainTitle());
+    const auto handOver = [&] {
+        auto sent = std::async(
+            std::launch::async, [&] { return SendHandover(server, { QStringLiteral("/x.avi") }); });
+        while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return sent.get();
+    };
+    const auto allow = [this](bool on) {
+        Options([on](TFMOptions& dialog) {
+            dialog.ChBAllowMultipleInstances->setChecked(on);
+            dialog.BtnOK->click();
+        });
+    };
+    QmMessageBoxCatcher boxes;
+    allow(true);
+    // Declined: the later start opens its own window, and nothing changes here.
+    EXPECT_EQ(handOver(), std::optional<bool>(false));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Lines().isEmpty());
+
+    allow(false);
+    EXPECT_EQ(handOver(), std::optional<bool>(true));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Lines() == QStringList { "/x.avi" }; }, 5000));
 }
 
 TEST_F(DialogsWindowTest, CancelChangesNothing)

@@ -200,6 +200,20 @@ TEST_F(HandoverServerTest, TakesAWellFormedMessageAndAnswersOne)
     EXPECT_EQ(Malformed, 0);
 }
 
+TEST_F(HandoverServerTest, ACopyThatIsNotAcceptingDeclinesAWellFormedMessage)
+{
+    bool accepting = false;
+    Server.Accepting = [&] { return accepting; };
+    const QByteArray message = BuildHandoverMessage(HandoverTag, BuildHandoverBlock({ "/a.avi" }));
+    EXPECT_EQ(SendRaw(message), 0);
+    EXPECT_TRUE(Received.isEmpty());
+    EXPECT_EQ(Malformed, 0);
+
+    accepting = true;
+    EXPECT_EQ(SendRaw(message), 1);
+    EXPECT_EQ(Received.size(), 1);
+}
+
 TEST_F(HandoverServerTest, AnotherTagIsHandedOnAndAnsweredZero)
 {
     EXPECT_EQ(SendRaw(BuildHandoverMessage(0x12345678, Bytes("\0", 1))), 0);

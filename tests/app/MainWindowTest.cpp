@@ -178,15 +178,19 @@ TEST(MainWindowTitle, ATranslatedTitleKeepsTheNameLaterStartsLookFor)
     FreeSettingsObjects();
 }
 
-TEST_F(MainWindowTest, ShutdownWithADuplicateLineKeepsTheWholeListSilently)
+TEST_F(MainWindowTest, ShutdownWithADuplicateLineKeepsTheRestOfTheListAndSaysWhatItLeftOut)
 {
     PlayerSettingsObj->RememberPlayList = true;
     Window->LBPlayList->addItems({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi" });
     Window->PlayIndex = 3;
     Window->VolumeBar->SetPosition(80);
     QmMessageBoxCatcher boxes;
+    // As after the Options' OK; the end of the run saves the same list again without a word.
+    Window->SaveState(QmShowError);
     Window->FormDestroy();
-    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.Texts,
+        QStringList { QStringLiteral("The saved play-list holds each file once. These lines name "
+                                     "a file it holds already and were left out:\n\n/A.AVI") });
 
     // The first of equal names stays; the current line keeps pointing at the same file.
     QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
@@ -200,8 +204,11 @@ TEST_F(MainWindowTest, ShutdownWithADuplicateLineKeepsTheWholeListSilently)
 
 TEST_F(MainWindowTest, WithoutRememberPlayListTheStoredListIsEmpty)
 {
-    Window->LBPlayList->addItems({ "/a.avi", "/b.avi" });
+    Window->LBPlayList->addItems({ "/a.avi", "/b.avi", "/a.avi" });
+    // Nothing of the list is kept, so nothing is said about a repeated line.
+    QmMessageBoxCatcher boxes;
     Window->FormDestroy();
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
     QSettings stored(QmTestEnvironment::SettingsFile(), QSettings::IniFormat);
     EXPECT_FALSE(stored.contains("PLAYLIST/0"));
     EXPECT_EQ(stored.value("PLAYLIST/CurrListIndex").toString(), "-1");

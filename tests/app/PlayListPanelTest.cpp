@@ -127,14 +127,23 @@ TEST_F(PlayListPanelTest, SavingKeepsTheFirstOfEqualNamesAndLoadingReplacesTheLi
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("list.qmp"));
-    Fill({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi" }, 0);
-    Window->SavePlayListFile(file);
+    Fill({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi", "/b.avi" }, 0);
+    {
+        QmMessageBoxCatcher boxes;
+        Window->SavePlayListFile(file);
+        // Each time a file is saved: each file is a list of its own.
+        Window->SavePlayListFile(file);
+        const QString told = QStringLiteral("The saved play-list holds each file once. These "
+                                            "lines name a file it holds already and were left "
+                                            "out:\n\n/A.AVI\n/b.avi");
+        EXPECT_EQ(boxes.Texts, QStringList({ told, told }));
+    }
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("0=/a.avi\r\n1=/b.avi\r\n2=/c.avi\r\n"));
     saved.close();
     // Saving touches only the file, not the panel.
-    EXPECT_EQ(Lines(), QStringList({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi" }));
+    EXPECT_EQ(Lines(), QStringList({ "/a.avi", "/b.avi", "/A.AVI", "/c.avi", "/b.avi" }));
 
     Window->LBPlayList->clear();
     Fill({ "/x.avi", "/y.avi" }, 1);

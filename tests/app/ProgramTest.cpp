@@ -58,6 +58,8 @@ protected:
     // Ends a copy the way a session logout does, and waits for its shutdown.
     static void Quit(QProcess* process)
     {
+        // A process that has ended has no id: kill(0) would end the test's whole group.
+        ASSERT_EQ(process->state(), QProcess::Running);
         ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
         ASSERT_TRUE(process->waitForFinished(15000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
@@ -205,6 +207,29 @@ TEST_F(ProgramTest, WithMultipleInstancesAllowedEachCopyRunsOnItsOwn)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return ShowsMainWindow(first) && ShowsMainWindow(second); }, 15000));
     EXPECT_EQ(second->state(), QProcess::Running);
+    Quit(second);
+    Quit(first);
+}
+
+TEST_F(ProgramTest, AStartTheRunningCopyDeclinesOpensItsOwnWindow)
+{
+    const QString clip = QmMediaFixtures::AudioTone();
+    if (clip.isEmpty())
+        GTEST_SKIP() << "clip cannot be made here";
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/AllowMultipleInstances", "1");
+    }
+    QProcess* first = StartFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsMainWindow(first); }, 15000));
+    // The stored option no longer says what the running copy holds (another copy saved it
+    // since): the later start asks, and is declined.
+    {
+        QSettings stored = Stored();
+        stored.setValue("PLAYER/AllowMultipleInstances", "0");
+    }
+    QProcess* second = Start({ clip });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsMainWindow(second); }, 15000));
     Quit(second);
     Quit(first);
 }

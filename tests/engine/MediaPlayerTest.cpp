@@ -280,6 +280,7 @@ TEST_F(PlayerTest, AnAudioFileCountsInMediaTimeAndHasNoPicture)
     EXPECT_EQ(Player->GetVolume(), 74);
 
     int colors[5] = {};
+    EXPECT_FALSE(Player->HasColorControls());
     Player->SetColorControls(1, 2, 3, 4, 5);
     Player->GetColorControls(colors[0], colors[1], colors[2], colors[3], colors[4]);
     EXPECT_EQ(std::vector<int>(colors, colors + 5), (std::vector<int> { 750, 10000, 0, 10000, 1 }));
@@ -474,6 +475,7 @@ TEST_F(PlayerTest, ColourControlsWorkThroughAColourMixerInTheGraph)
     EXPECT_EQ(PeerPastSubtitleOverlay(PinNamed(
                   Player->GetGraph()->FindFilterByName(QStringLiteral("Overlay Mixer")), "src")),
         QStringLiteral("Video Renderer"));
+    EXPECT_TRUE(Player->HasColorControls());
     int colors[5] = {};
     Player->GetColorControls(colors[0], colors[1], colors[2], colors[3], colors[4]);
     EXPECT_EQ(std::vector<int>(colors, colors + 5), (std::vector<int> { 750, 10000, 0, 10000, 1 }));

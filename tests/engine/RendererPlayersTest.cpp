@@ -194,6 +194,7 @@ TEST_P(RendererPlayersTest, BrightnessBrightensThePictureOnlyThroughTheMixer)
     Player->SetColorControls(6000, 10000, 0, 10000, 1);
     int colors[5] = { 1, 2, 3, 4, 5 };
     Player->GetColorControls(colors[0], colors[1], colors[2], colors[3], colors[4]);
+    EXPECT_EQ(Player->HasColorControls(), GetParam() == mOverlay);
     if (GetParam() == mOverlay) {
         EXPECT_EQ(colors[0], 6000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Brightness() > neutral + 40; }, Timeout));

@@ -90,6 +90,15 @@ const struct {
     { "S_CAP_NO_VIDEO", "No video: %s", { QStringLiteral("Missing: Theora decoder") } },
     { "S_ERR_CODEC_NOT_FOUND", "No package with the missing codec was found.", {} },
     { "S_ERR_CODEC_INSTALL_FAILED", "The missing codec could not be installed.", {} },
+    { "S_PLAYLIST_LEFT_OUT",
+        "The saved play-list holds each file once. These lines name a file it holds already and "
+        "were left out:",
+        {} },
+    { "S_COLORS_NO_PICTURE", "There is no picture whose colours could be changed.", {} },
+    { "S_COLORS_NOT_IN_MODE",
+        "This renderer cannot change the colours. The VMR type \"Overlay\" (Options, Filters) "
+        "can.",
+        {} },
 };
 
 const char* const Actions[] = { "acOpenFile", "acPlay", "acPause", "acStop", "acMute",
