@@ -24,6 +24,7 @@
 
 #include "engine/QmFilterGraph.h"
 #include "engine/QmGraph.h"
+#include "engine/QmMediaTags.h"
 #include "engine/QmStreamSelect.h"
 
 #include <QObject>
@@ -108,6 +109,10 @@ public:
         int& brightness, int& contrast, int& hue, int& saturation, int& gamma) const = 0;
     virtual void SetColorControls(int brightness, int contrast, int hue, int saturation, int gamma)
         = 0;
+
+    // What the open item's tags say (QmMediaTags.h); nothing while closed. EC_TAGS_CHANGED
+    // tells when to look again.
+    TQmMediaTags GetTags() const;
 
     // What the open item's streams need that is not installed: after a failed Open what kept
     // it from opening, after one that succeeded the streams it plays without.
