@@ -210,6 +210,8 @@ public:
 Q_SIGNALS:
     // An item was opened for playing.
     void OnPlayItem(const QString& fileName);
+    // The open item's tags (TQmCustomPlayer::GetTags) say something new.
+    void OnTagsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -296,6 +296,9 @@ void TFMMain::PlayerGraphEvent(int code, int param1, int param2)
     case EC_DVD_ANGLES_AVAILABLE:
         DVDGraphEvent(code, param1, param2);
         return;
+    case EC_TAGS_CHANGED:
+        Q_EMIT OnTagsChanged();
+        return;
     case EC_DVD_CURRENT_HMSF_TIME:
         UpdateDVDTimeLabel(static_cast<quint32>(param1));
         break;
