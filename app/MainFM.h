@@ -303,6 +303,10 @@ private:
     void acStopExecute();
     void acPlayPauseExecute();
     void acMuteExecute();
+    // The mute button's check and picture; checked is sound on.
+    void ShowMuteState(bool soundOn);
+    // The player gets the bar's volume, and the button shows the sound on.
+    void SoundAtBarVolume();
     void StepVolume(int direction);
     void StepSeek(int direction);
     void SeekBarMouseUp();

@@ -112,7 +112,7 @@ void TFMMain::PlayItem(int index)
     SeekBar->SetMaxPosition(Player->GetDuration());
     SeekBar->SetPosition(0);
     SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
-    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    SoundAtBarVolume();
     ShowFileName(name);
     ColorDialogActive = false;
     ApplyStoredColorControls();
@@ -563,7 +563,7 @@ void TFMMain::acPlayPauseExecute()
 void TFMMain::acMuteExecute()
 {
     const bool soundOn = acMute->isChecked();
-    acMute->setIcon(ImageListIcon(soundOn ? 3 : 4));
+    ShowMuteState(soundOn);
     if (!Player)
         return;
     if (soundOn) {
@@ -575,12 +575,25 @@ void TFMMain::acMuteExecute()
     }
 }
 
+void TFMMain::ShowMuteState(bool soundOn)
+{
+    acMute->setChecked(soundOn);
+    acMute->setIcon(ImageListIcon(soundOn ? 3 : 4));
+}
+
+void TFMMain::SoundAtBarVolume()
+{
+    // A new item and a volume step bring the sound back: the button must not go on saying muted.
+    ShowMuteState(true);
+    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+}
+
 void TFMMain::StepVolume(int direction)
 {
     if (!Player)
         return;
     VolumeBar->SetPosition(VolumeBar->Position() + direction * VolumeBar->IncStep());
-    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    SoundAtBarVolume();
     OSD->ShowText(VolumeText(VolumeBar->Position()));
 }
 
@@ -603,7 +616,7 @@ void TFMMain::VolumeBarPositionChange()
 {
     if (!Player)
         return;
-    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    SoundAtBarVolume();
     OSD->ShowText(VolumeText(VolumeBar->Position()));
 }
 
