@@ -20,8 +20,6 @@ public:
     QString Show(const QByteArray& picture, const QString& type);
     // Removes the file.
     void Clear();
-    // Empty while no picture is shown.
-    QString FileName() const { return FFileName; }
 
 private:
     QByteArray FPicture;
