@@ -217,6 +217,8 @@ public:
 Q_SIGNALS:
     // An item was opened for playing.
     void OnPlayItem(const QString& fileName);
+    // The open item's tags (TQmCustomPlayer::GetTags) say something new.
+    void OnTagsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -308,6 +310,10 @@ private:
     void acStopExecute();
     void acPlayPauseExecute();
     void acMuteExecute();
+    // The mute button's check and picture; checked is sound on.
+    void ShowMuteState(bool soundOn);
+    // The player gets the bar's volume, and the button shows the sound on.
+    void SoundAtBarVolume();
     void StepVolume(int direction);
     void StepSeek(int direction);
     void SeekBarMouseUp();

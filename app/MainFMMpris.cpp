@@ -28,11 +28,18 @@ TFMMainMpris::TFMMainMpris(TFMMain& window)
     QObject::connect(&Window, &TFMMain::OnPlayItem, Mpris.get(), [this](const QString& fileName) {
         FileName = fileName;
         ++Track;
+        ReadTags();
     });
+    QObject::connect(&Window, &TFMMain::OnTagsChanged, Mpris.get(), [this] { ReadTags(); });
     // The window's state changes in many places; what the bus was last shown is compared with
     // it whenever the event loop is about to wait, as the commands' enabling rules are.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-        Mpris.get(), [this] { Mpris->Refresh(); });
+        Mpris.get(), [this] {
+            // The cover goes with its item, also when no other item follows.
+            if (!ArtUrl.isEmpty() && !Open())
+                ReadTags();
+            Mpris->Refresh();
+        });
     // The window's own seeks, after their handlers have run.
     const auto seeked = [this] {
         if (Open())
@@ -64,6 +71,11 @@ TQmMprisState TFMMainMpris::MprisState() const
         }
         state.FileName = FileName;
         state.Track = Track;
+        state.Title = Tags.Title;
+        state.Artists = Tags.Artists;
+        state.Album = Tags.Album;
+        state.TrackNumber = Tags.TrackNumber;
+        state.ArtUrl = ArtUrl;
         const qint64 duration = Window.Player->GetDuration();
         state.Length = duration > 0 ? duration * MicrosecondsPerSecond : -1;
     }
@@ -133,6 +145,12 @@ void TFMMainMpris::Run(TQmMprisCommand command)
         Window.close();
         return;
     }
+}
+
+void TFMMainMpris::ReadTags()
+{
+    Tags = Open() ? Window.Player->GetTags() : TQmMediaTags();
+    ArtUrl = Art.Show(Tags.Cover, Tags.CoverType);
 }
 
 int TFMMainMpris::PlayListStep(int step) const

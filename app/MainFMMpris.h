@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/QmMediaTags.h"
+#include "shell/QmCoverArt.h"
 #include "shell/QmMpris.h"
 
 #include <QString>
@@ -35,10 +37,15 @@ private:
     void PlayLine(int index);
     void Trigger(QAction* action);
     void Run(TQmMprisCommand command);
+    // Takes the open item's tags, with its cover as a file; none while nothing is open.
+    void ReadTags();
 
     TFMMain& Window;
     std::unique_ptr<TQmMpris> Mpris;
     // The item the window opened last, and how many it has opened.
     QString FileName;
     quint64 Track = 0;
+    TQmMediaTags Tags;
+    TQmCoverArt Art;
+    QString ArtUrl;
 };

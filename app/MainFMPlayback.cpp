@@ -113,7 +113,7 @@ void TFMMain::PlayItem(int index)
     SeekBar->SetMaxPosition(Player->GetDuration());
     SeekBar->SetPosition(0);
     SeekBar->SetIncStep(PlayBackSettingsObj->VideoIncStep);
-    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    SoundAtBarVolume();
     ShowFileName(name);
     // The new item starts with the stored colours; a colour dialog still open shows them and
     // goes on governing the colours of this item.
@@ -301,6 +301,9 @@ void TFMMain::PlayerGraphEvent(int code, int param1, int param2)
     case EC_DVD_ANGLE_CHANGE:
     case EC_DVD_ANGLES_AVAILABLE:
         DVDGraphEvent(code, param1, param2);
+        return;
+    case EC_TAGS_CHANGED:
+        Q_EMIT OnTagsChanged();
         return;
     case EC_DVD_CURRENT_HMSF_TIME:
         UpdateDVDTimeLabel(static_cast<quint32>(param1));
@@ -566,7 +569,7 @@ void TFMMain::acPlayPauseExecute()
 void TFMMain::acMuteExecute()
 {
     const bool soundOn = acMute->isChecked();
-    acMute->setIcon(ImageListIcon(soundOn ? 3 : 4));
+    ShowMuteState(soundOn);
     if (!Player)
         return;
     if (soundOn) {
@@ -578,12 +581,25 @@ void TFMMain::acMuteExecute()
     }
 }
 
+void TFMMain::ShowMuteState(bool soundOn)
+{
+    acMute->setChecked(soundOn);
+    acMute->setIcon(ImageListIcon(soundOn ? 3 : 4));
+}
+
+void TFMMain::SoundAtBarVolume()
+{
+    // A new item and a volume step bring the sound back: the button must not go on saying muted.
+    ShowMuteState(true);
+    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+}
+
 void TFMMain::StepVolume(int direction)
 {
     if (!Player)
         return;
     VolumeBar->SetPosition(VolumeBar->Position() + direction * VolumeBar->IncStep());
-    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    SoundAtBarVolume();
     OSD->ShowText(VolumeText(VolumeBar->Position()));
 }
 
@@ -606,7 +622,7 @@ void TFMMain::VolumeBarPositionChange()
 {
     if (!Player)
         return;
-    Player->SetVolume(static_cast<int>(VolumeBar->Position()));
+    SoundAtBarVolume();
     OSD->ShowText(VolumeText(VolumeBar->Position()));
 }
 

@@ -42,6 +42,13 @@ void TQmCustomPlayer::RaiseError(const QString& text)
     throw EQmAbort();
 }
 
+TQmMediaTags TQmCustomPlayer::GetTags() const
+{
+    const std::shared_ptr<IFilterGraph> graph = State == psClosed ? nullptr : GetGraph();
+    const auto tags = graph ? graph->QueryInterface<IMediaTags>() : nullptr;
+    return tags ? tags->GetTags() : TQmMediaTags();
+}
+
 std::vector<TQmMissingPlugin> TQmCustomPlayer::GetMissingPlugins() const
 {
     return Graph ? Graph->MissingPlugins : FailedMissing;

@@ -24,6 +24,7 @@
 
 #include "engine/QmFilterGraph.h"
 #include "engine/QmGraph.h"
+#include "engine/QmMediaTags.h"
 #include "engine/QmStreamSelect.h"
 
 #include <QObject>
@@ -111,6 +112,10 @@ public:
     // Whether SetColorControls acts on the picture, so that GetColorControls reads what it
     // shows.
     virtual bool HasColorControls() const { return false; }
+
+    // What the open item's tags say (QmMediaTags.h); nothing while closed. EC_TAGS_CHANGED
+    // tells when to look again.
+    TQmMediaTags GetTags() const;
 
     // What the open item's streams need that is not installed: after a failed Open what kept
     // it from opening, after one that succeeded the streams it plays without.

@@ -41,6 +41,8 @@ enum TQmTimeFormat {
 // Event codes the graph queues.
 constexpr int EC_COMPLETE = 1; // every stream has reached its end
 constexpr int EC_ERRORABORT = 3; // playback stopped on an error; param1 is E_FAIL
+// The graph's own codes start where DirectShow leaves room for applications' (EC_USER).
+constexpr int EC_TAGS_CHANGED = 0x8000 + 1; // the item's tags (IMediaTags) say something new
 constexpr int E_FAIL = static_cast<int>(0x80004005);
 
 // Why the last RenderFile of a graph failed.

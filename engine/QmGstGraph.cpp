@@ -559,6 +559,7 @@ bool TQmGstGraph::Preroll(bool start)
             // and what the bus says then is the graph's news as ever (an error or the end).
             if (start) {
                 NoteRenderError(message.get());
+                NoteTags(message.get());
                 // A file of sound alone set playing once cued may end before the caller comes.
                 if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS)
                     QueueEvent(EC_COMPLETE, 0, 0);
@@ -654,6 +655,9 @@ void TQmGstGraph::HandleMessage(GstMessage* message)
         break;
     case GST_MESSAGE_WARNING:
         LogError(message);
+        break;
+    case GST_MESSAGE_TAG:
+        NoteTags(message);
         break;
     case GST_MESSAGE_ASYNC_DONE:
     case GST_MESSAGE_STATE_CHANGED:

@@ -8,6 +8,7 @@
 #include "engine/QmFilterGraph.h"
 #include "engine/QmGstBuilder.h"
 #include "engine/QmGstPtr.h"
+#include "engine/QmMediaTags.h"
 #include "engine/QmStreamSelect.h"
 
 #include <QPointer>
@@ -30,7 +31,8 @@ class TQmGstGraph final : public IGraphBuilder,
                           public IBasicAudio,
                           public IBasicVideo2,
                           public IVideoWindow,
-                          public IStreamSelect {
+                          public IStreamSelect,
+                          public IMediaTags {
 public:
     TQmGstGraph();
     ~TQmGstGraph() override;
@@ -107,6 +109,9 @@ public:
     bool SelectTrack(TQmTrackKind kind, int index) override;
     bool AddSubtitleFile(const QString& fileName) override;
 
+    // IMediaTags (QmGstGraphTags.cpp)
+    TQmMediaTags GetTags() const override;
+
     // Queues an event of the graph's owner's making, as the graph queues its own.
     void QueueEvent(int code, int param1, int param2);
     // Whether a paused picture may be shown again by a flushing seek where it stands, so that a
@@ -139,6 +144,9 @@ private:
     void NoteRenderError(GstMessage* message);
     // Posts a notification for each queued event that has none yet, while they are on.
     void Notify();
+    // Merges the tags of a tag message into the item's, and queues EC_TAGS_CHANGED when what
+    // GetTags says changes.
+    void NoteTags(GstMessage* message);
     void ForgetContexts();
     void DrainBus();
     void HandleMessage(GstMessage* message);
@@ -239,4 +247,9 @@ private:
     int FVolume = 0;
     QString FPublishedPath;
     TQmRenderError FRenderError;
+    // What the elements said in their tag messages, later values replacing earlier ones: of
+    // the whole item, and of its streams. What GetTags said when it was last told.
+    TQmTagListPtr FItemTags;
+    TQmTagListPtr FStreamTags;
+    TQmMediaTags FTagsTold;
 };

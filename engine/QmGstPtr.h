@@ -20,6 +20,12 @@ using TQmErrorPtr = std::unique_ptr<GError, TQmGstRelease<g_error_free>>;
 using TQmCharPtr = std::unique_ptr<gchar, TQmGstRelease<g_free>>;
 using TQmIteratorPtr = std::unique_ptr<GstIterator, TQmGstRelease<gst_iterator_free>>;
 
+// gst_tag_list_unref is an inline function of the header, which no template may name.
+struct TQmTagListRelease {
+    void operator()(GstTagList* list) const { gst_tag_list_unref(list); }
+};
+using TQmTagListPtr = std::unique_ptr<GstTagList, TQmTagListRelease>;
+
 // Takes over a reference the caller owns (transfer full); a floating reference, as from
 // gst_element_factory_make, is sunk, so the pointer always holds a plain reference.
 template <typename T> TQmGstPtr<T> TakeRef(T* object)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
@@ -56,7 +57,16 @@ QVariantMap MetadataOf(const TQmMprisState& state)
     if (state.Length >= 0)
         metadata.insert(QStringLiteral("mpris:length"), qlonglong(state.Length));
     const QFileInfo file(state.FileName);
-    metadata.insert(QStringLiteral("xesam:title"), file.fileName());
+    metadata.insert(
+        QStringLiteral("xesam:title"), state.Title.isEmpty() ? file.fileName() : state.Title);
+    if (!state.Artists.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), state.Artists);
+    if (!state.Album.isEmpty())
+        metadata.insert(QStringLiteral("xesam:album"), state.Album);
+    if (state.TrackNumber > 0)
+        metadata.insert(QStringLiteral("xesam:trackNumber"), state.TrackNumber);
+    if (!state.ArtUrl.isEmpty())
+        metadata.insert(QStringLiteral("mpris:artUrl"), state.ArtUrl);
     metadata.insert(QStringLiteral("xesam:url"),
         QString::fromLatin1(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded()));
     return metadata;
@@ -276,7 +286,11 @@ QVariantMap TQmMpris::ChangedProperties(const TQmMprisState& before, const TQmMp
     QVariantMap changed;
     if (before.Status != now.Status)
         changed.insert(QStringLiteral("PlaybackStatus"), StatusText(now.Status));
-    if (before.FileName != now.FileName || before.Track != now.Track || before.Length != now.Length)
+    const auto item = [](const TQmMprisState& state) {
+        return std::tie(state.FileName, state.Track, state.Length, state.Title, state.Artists,
+            state.Album, state.TrackNumber, state.ArtUrl);
+    };
+    if (item(before) != item(now))
         changed.insert(QStringLiteral("Metadata"), MetadataOf(now));
     if (before.Volume != now.Volume)
         changed.insert(QStringLiteral("Volume"), now.Volume);

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <utility>
@@ -25,6 +26,14 @@ struct TQmMprisState {
     QString FileName;
     // Changes whenever another item is opened, so a track id of an earlier item is told apart.
     quint64 Track = 0;
+    // What the item's tags say, empty (0) where they are silent; the file's name stands in for
+    // a title.
+    QString Title;
+    QStringList Artists;
+    QString Album;
+    int TrackNumber = 0;
+    // The cover picture's file: URL; empty for none.
+    QString ArtUrl;
     // Microseconds; -1 when not known.
     qint64 Length = -1;
     double Volume = 0.0;

@@ -12,12 +12,15 @@
 #include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
+
+#include <gst/gst.h>
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -99,6 +102,66 @@ TEST_F(MprisTest, PlayPauseTogglesTheStatusAndMetadataNamesTheItem)
     Client->Call(QStringLiteral("Stop"));
     EXPECT_TRUE(WaitForState(psStopped));
     EXPECT_TRUE(Client->WaitForChange(QStringLiteral("PlaybackStatus"), QStringLiteral("Stopped")));
+}
+
+TEST_F(MprisTest, MetadataShowsTheTagsAndACoverThatGoesWithItsItem)
+{
+    const QString song = QmMediaFixtures::TaggedSong();
+    QFile picture(QmMediaFixtures::CoverPicture());
+    if (song.isEmpty() || !picture.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "ffmpeg cannot make the tagged song here";
+    const QString tone = Tone(500);
+    Open({ song, tone });
+    QVariantMap metadata = Metadata();
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")), QStringLiteral("Grüße aus Köln"));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
+        QStringList { QStringLiteral("Die Band") });
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:album")), QStringLiteral("Live"));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:trackNumber")), 7);
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")), Url(song));
+    const QUrl art(metadata.value(QStringLiteral("mpris:artUrl")).toString());
+    ASSERT_TRUE(art.isLocalFile()) << art.toString().toStdString();
+    QFile cover(art.toLocalFile());
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cover.readAll() == picture.readAll());
+
+    // An item without tags is named by its file, and the cover before has gone.
+    Client->Call(QStringLiteral("Next"));
+    ASSERT_TRUE(WaitForIndex(1));
+    metadata = Metadata();
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")), QFileInfo(tone).fileName());
+    for (const char* key : { "xesam:artist", "xesam:album", "xesam:trackNumber", "mpris:artUrl" })
+        EXPECT_FALSE(metadata.contains(QString::fromLatin1(key))) << key;
+    EXPECT_FALSE(cover.exists());
+
+    // Tags that come while it plays, as a stream names each song, are signalled.
+    GstElement* sink
+        = Window->Player->GetGraph()->FindFilterByName(QStringLiteral("Audio Renderer")).Element();
+    ASSERT_TRUE(sink);
+    gst_element_post_message(sink,
+        gst_message_new_tag(GST_OBJECT(sink),
+            gst_tag_list_new(GST_TAG_TITLE, "Now Playing", GST_TAG_ARTIST, "Radio", nullptr)));
+    EXPECT_TRUE(Client->WaitFor(
+        [&] {
+            return std::any_of(Client->Changes.begin(), Client->Changes.end(), [](const auto& c) {
+                return c.value(QStringLiteral("Metadata"))
+                           .toMap()
+                           .value(QStringLiteral("xesam:title"))
+                    == QStringLiteral("Now Playing");
+            });
+        },
+        5000));
+    EXPECT_EQ(Metadata().value(QStringLiteral("xesam:artist")).toStringList(),
+        QStringList { QStringLiteral("Radio") });
+
+    // Closing takes the cover away too.
+    Client->Call(QStringLiteral("Previous"));
+    ASSERT_TRUE(WaitForIndex(0));
+    cover.setFileName(
+        QUrl(Metadata().value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile());
+    EXPECT_TRUE(cover.exists());
+    Trigger(Window->acClose);
+    EXPECT_TRUE(Client->WaitFor([&] { return !cover.exists(); }, 5000));
 }
 
 TEST_F(MprisTest, NextAndPreviousWalkThePlayList)

@@ -119,7 +119,7 @@ TEST_F(PlaybackTest, EnablingRulesFollowWhatIsOpen)
     check(&Row::FullScreen, "full screen");
 }
 
-TEST_F(PlaybackTest, VolumeUpWhileMutedBringsTheSoundBackButTheButtonStaysMuted)
+TEST_F(PlaybackTest, VolumeUpWhileMutedBringsTheSoundBackAndTheButtonSaysSo)
 {
     Open({ QmMediaFixtures::VideoWithAudio() });
     Trigger(Window->acMute);
@@ -130,7 +130,25 @@ TEST_F(PlaybackTest, VolumeUpWhileMutedBringsTheSoundBackButTheButtonStaysMuted)
     QTest::keyClick(Window->PnlVideo, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(Window->VolumeBar->Position(), 55);
     EXPECT_NEAR(Window->Player->GetVolume(), 55, 1);
+    EXPECT_TRUE(Window->acMute->isChecked());
+}
+
+TEST_F(PlaybackTest, AfterMuteTheNextItemPlaysAtTheBarsVolumeAndTheButtonSaysSo)
+{
+    Open({ ShortClip(1), ShortClip(2) });
+    Trigger(Window->acMute);
+    EXPECT_LE(Window->Player->GetVolume(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->PlayIndex == 1; }, 10000));
+    ASSERT_TRUE(WaitForState(psPlaying));
+    // What the audio sink of the new item plays at.
+    EXPECT_NEAR(Window->Player->GetVolume(), Window->VolumeBar->Position(), 1);
+    EXPECT_TRUE(Window->acMute->isChecked());
+    Window->UpdateActions();
+    EXPECT_TRUE(Window->VolumeBar->isEnabled());
+    // And Mute works on it as on the first.
+    Trigger(Window->acMute);
     EXPECT_FALSE(Window->acMute->isChecked());
+    EXPECT_LE(Window->Player->GetVolume(), 1);
 }
 
 TEST_F(PlaybackTest, TheTimeLabelShowsPositionAndDuration)

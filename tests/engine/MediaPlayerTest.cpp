@@ -286,6 +286,55 @@ TEST_F(PlayerTest, AnAudioFileCountsInMediaTimeAndHasNoPicture)
     EXPECT_EQ(std::vector<int>(colors, colors + 5), (std::vector<int> { 750, 10000, 0, 10000, 1 }));
 }
 
+TEST_F(PlayerTest, TheTagsAreTheItemsOwnAndASongsStreamSpeaksForTheSong)
+{
+    QM_REQUIRE_CLIP(song, QmMediaFixtures::TaggedSong());
+    // Its audio stream has a title of its own, which names the track, not the film.
+    QM_REQUIRE_CLIP(film,
+        QmMediaFixtures::Clip(QStringLiteral("titled-film.mkv"),
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("color=c=black:size=160x120:rate=5:duration=2"),
+                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
+                QStringLiteral("ffv1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+                QStringLiteral("-metadata"), QStringLiteral("title=The Film"),
+                QStringLiteral("-metadata"), QStringLiteral("artist=Director"),
+                QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Main"),
+                QStringLiteral("-f"), QStringLiteral("matroska") }));
+    QM_REQUIRE_CLIP(tracks, QmMediaFixtures::TracksClip());
+    QM_REQUIRE_CLIP(tone, QmMediaFixtures::AudioTone());
+    QFile cover(QmMediaFixtures::CoverPicture());
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    const TQmMediaTags songTags { QStringLiteral("Grüße aus Köln"), { QStringLiteral("Die Band") },
+        QStringLiteral("Live"), 7, cover.readAll(), QStringLiteral("image/jpeg") };
+    TQmMediaTags filmTags;
+    filmTags.Title = QStringLiteral("The Film");
+    filmTags.Artists = QStringList { QStringLiteral("Director") };
+    const struct {
+        QString Clip;
+        TQmMediaTags Tags;
+    } rows[] = { { song, songTags }, { film, filmTags }, { tracks, {} }, { tone, {} } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Clip.toStdString());
+        Player = MakePlayer();
+        Events.clear();
+        Player->Open(row.Clip, nullptr);
+        const TQmMediaTags tags = Player->GetTags();
+        EXPECT_EQ(tags.Title, row.Tags.Title);
+        EXPECT_EQ(tags.Artists, row.Tags.Artists);
+        EXPECT_EQ(tags.Album, row.Tags.Album);
+        EXPECT_EQ(tags.TrackNumber, row.Tags.TrackNumber);
+        EXPECT_EQ(tags.CoverType, row.Tags.CoverType);
+        EXPECT_TRUE(tags.Cover == row.Tags.Cover) << tags.Cover.size();
+        // What the graph found while it prerolled is told once playback can begin.
+        QCoreApplication::processEvents();
+        const bool told = std::find(Events.begin(), Events.end(), EC_TAGS_CHANGED) != Events.end();
+        EXPECT_EQ(told, row.Tags != TQmMediaTags());
+        Player->Close();
+        EXPECT_TRUE(Player->GetTags() == TQmMediaTags());
+    }
+}
+
 TEST_F(PlayerTest, FitVideoLetterboxesAcrossTheOwnersWidth)
 {
     QM_REQUIRE_VIDEO_CLIP(clip);

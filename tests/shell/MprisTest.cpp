@@ -1,4 +1,6 @@
-// The media-control service's own rules: which URIs it opens and which bus name it takes.
+// The media-control service's own rules: which URIs it opens, which bus name it takes, what
+// its metadata says, and the cover picture's file.
+#include "shell/QmCoverArt.h"
 #include "shell/QmMpris.h"
 #include "tests/support/DBusStandIns.h"
 #include "tests/support/MprisClient.h"
@@ -6,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -64,6 +67,110 @@ public:
     void MprisSetVolume(double) override { }
     void MprisOpenFile(const QString&) override { }
 };
+
+// A player whose state the test sets.
+class StateHost : public IdleHost {
+public:
+    TQmMprisState MprisState() const override { return State; }
+    TQmMprisState State;
+};
+
+TEST(Mpris, MetadataCarriesTheTagsAndTheFileNameStandsInForATitle)
+{
+    QmDBusStandIns services;
+    ASSERT_TRUE(services.Ready());
+    StateHost host;
+    host.State.FileName = QStringLiteral("/music/01 song.mp3");
+    host.State.Track = 1;
+    const QString connection = QStringLiteral("tags");
+    {
+        TQmMpris mpris(host);
+        ASSERT_EQ(
+            mpris.Register(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection)),
+            TQmMpris::ServiceName);
+        QmMprisClient client;
+        const QVariantMap untagged = client.Property(QStringLiteral("Metadata")).toMap();
+        EXPECT_EQ(untagged.value(QStringLiteral("xesam:title")), QStringLiteral("01 song.mp3"));
+        for (const char* key :
+            { "xesam:artist", "xesam:album", "xesam:trackNumber", "mpris:artUrl" })
+            EXPECT_FALSE(untagged.contains(QString::fromLatin1(key))) << key;
+
+        // Tags that come after the start are signalled.
+        host.State.Title = QStringLiteral("Song");
+        host.State.Artists = QStringList { QStringLiteral("Anna"), QStringLiteral("Ben") };
+        host.State.Album = QStringLiteral("Album");
+        host.State.TrackNumber = 3;
+        host.State.ArtUrl = QStringLiteral("file:///run/user/1/cover.jpg");
+        mpris.Refresh();
+        ASSERT_TRUE(client.WaitFor([&] { return !client.Changes.isEmpty(); }, 5000));
+        const QVariantMap tagged = client.Changes.last().value(QStringLiteral("Metadata")).toMap();
+        EXPECT_EQ(tagged.value(QStringLiteral("xesam:title")), QStringLiteral("Song"));
+        EXPECT_EQ(tagged.value(QStringLiteral("xesam:artist")).toStringList(), host.State.Artists);
+        EXPECT_EQ(tagged.value(QStringLiteral("xesam:album")), QStringLiteral("Album"));
+        EXPECT_EQ(tagged.value(QStringLiteral("xesam:trackNumber")), 3);
+        EXPECT_EQ(tagged.value(QStringLiteral("mpris:artUrl")), host.State.ArtUrl);
+        EXPECT_EQ(client.Property(QStringLiteral("Metadata")).toMap(), tagged);
+
+        // A new cover alone is news too.
+        host.State.ArtUrl.clear();
+        mpris.Refresh();
+        ASSERT_TRUE(client.WaitFor([&] { return client.Changes.size() == 2; }, 5000));
+        EXPECT_FALSE(client.Changes.last()
+                         .value(QStringLiteral("Metadata"))
+                         .toMap()
+                         .contains(QStringLiteral("mpris:artUrl")));
+    }
+    QDBusConnection::disconnectFromBus(connection);
+}
+
+TEST(CoverArt, APictureIsAFileOfItsOwnUntilAnotherComes)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const auto files
+        = [&] { return QDir(runtime.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); };
+    const auto contents = [](const QString& url) {
+        QFile file(QUrl(url).toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        TQmCoverArt art;
+        const QString jpeg = art.Show("JPEG BYTES", QStringLiteral("image/jpeg"));
+        ASSERT_TRUE(jpeg.startsWith(QStringLiteral("file:///"))) << jpeg.toStdString();
+        EXPECT_EQ(QFileInfo(QUrl(jpeg).toLocalFile()).absolutePath(), runtime.path());
+        EXPECT_TRUE(jpeg.endsWith(QStringLiteral(".jpg")));
+        EXPECT_EQ(contents(jpeg), "JPEG BYTES");
+        // The same picture again keeps its file; another replaces it under a new name.
+        EXPECT_EQ(art.Show("JPEG BYTES", QStringLiteral("image/jpeg")), jpeg);
+        const QString png = art.Show("PNG BYTES", QStringLiteral("IMAGE/PNG"));
+        EXPECT_NE(png, jpeg);
+        EXPECT_TRUE(png.endsWith(QStringLiteral(".png")));
+        EXPECT_EQ(files(), QStringList { QFileInfo(QUrl(png).toLocalFile()).fileName() });
+
+        // The type names the file's extension: only picture types are taken, and what is
+        // refused takes the picture before away too.
+        const struct {
+            QByteArray Picture;
+            QString Type;
+        } refused[] = {
+            { "SVG", QStringLiteral("image/svg+xml") },
+            { "X", QStringLiteral("image/../../x") },
+            { "URL", QStringLiteral("text/uri-list") },
+            { "", QStringLiteral("image/png") },
+        };
+        for (const auto& row : refused) {
+            art.Show("PNG BYTES", QStringLiteral("image/png"));
+            EXPECT_TRUE(art.Show(row.Picture, row.Type).isEmpty()) << row.Type.toStdString();
+            EXPECT_TRUE(files().isEmpty()) << row.Type.toStdString();
+        }
+        EXPECT_FALSE(art.Show("GIF", QStringLiteral("image/gif")).isEmpty());
+    }
+    // The last goes with its owner.
+    EXPECT_TRUE(files().isEmpty());
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
 
 TEST(Mpris, ASecondCopyTakesTheNameWithItsProcess)
 {

@@ -175,6 +175,34 @@ QString TracksClip()
     });
 }
 
+QString CoverPicture()
+{
+    return Clip(QStringLiteral("cover-64x64.jpg"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=c=red:size=64x64:duration=1"), QStringLiteral("-frames:v"),
+            QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("mjpeg") });
+}
+
+QString TaggedSong()
+{
+    const QString cover = CoverPicture();
+    if (cover.isEmpty())
+        return {};
+    return Clip(QStringLiteral("tagged-song-10s.mp3"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=10"), QStringLiteral("-i"), cover,
+            QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+            QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+            QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-disposition:v"),
+            QStringLiteral("attached_pic"), QStringLiteral("-metadata:s:v"),
+            QStringLiteral("comment=Cover (front)"), QStringLiteral("-id3v2_version"),
+            QStringLiteral("3"), QStringLiteral("-metadata"),
+            QStringLiteral("title=Grüße aus Köln"), QStringLiteral("-metadata"),
+            QStringLiteral("artist=Die Band"), QStringLiteral("-metadata"),
+            QStringLiteral("album=Live"), QStringLiteral("-metadata"), QStringLiteral("track=7/12"),
+            QStringLiteral("-f"), QStringLiteral("mp3") });
+}
+
 QString Clip(const QString& name, const QStringList& args)
 {
     return Fixture(name, [&](const QString& path) { return RunFfmpeg(args, path); });

@@ -25,6 +25,11 @@ QString TracksClip();
 // 4 seconds of Matroska: Theora video (160 × 120, 10 frames a second) with a 440 Hz Vorbis tone,
 // or without it.
 QString TheoraClip(bool withSound);
+// A red 64 × 64 JPEG picture.
+QString CoverPicture();
+// A song: a 440 Hz tone of 10 seconds, MP3, with ID3 tags (title "Grüße aus Köln", artist
+// "Die Band", album "Live", track 7 of 12) and CoverPicture, byte for byte, as its front cover.
+QString TaggedSong();
 // A clip called name made by ffmpeg with args (the output path is appended), for tests that need
 // a clip of their own.
 QString Clip(const QString& name, const QStringList& args);
