@@ -43,7 +43,8 @@ public:
             return false;
         const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (client->format == 32 && client->type == Protocols
-            && client->data.data32[0] == DeleteWindow && client->window == Window->internalWinId()) {
+            && client->data.data32[0] == DeleteWindow
+            && client->window == Window->internalWinId()) {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && modal != Window)
                 Wanted();
