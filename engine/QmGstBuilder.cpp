@@ -122,6 +122,25 @@ bool IsTypeFound(GstPad* pad)
     return factory && g_strcmp0(GST_OBJECT_NAME(factory), "typefind") == 0;
 }
 
+// On the input of a still picture's imagefreeze, until the frame comes: a picture that ends
+// before its frame holds none, and is damaged (imagefreeze passes the end on, which the sink
+// would take for a first frame).
+GstPadProbeReturn EndWithoutPicture(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
+        return GST_PAD_PROBE_REMOVE;
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+        TQmGstPtr<GstElement> freeze(gst_pad_get_parent_element(pad));
+        GError* error = g_error_new_literal(
+            GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "The picture holds no frame");
+        if (freeze)
+            gst_element_post_message(
+                freeze.get(), gst_message_new_error(GST_OBJECT(freeze.get()), error, nullptr));
+        g_error_free(error);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
 bool InLibav(GstPluginFeature* feature)
 {
     return g_strcmp0(gst_plugin_feature_get_plugin_name(feature), "libav") == 0;
@@ -361,6 +380,11 @@ GstElement* TQmGstBuilder::BuildChain(GstPad* pad, TQmStreamKind kind)
             ? AddOwn("imagefreeze", QStringLiteral("Still Picture"))
             : nullptr) {
         if (Link(tail.get(), freeze)) {
+            TQmGstPtr<GstPad> input(gst_element_get_static_pad(freeze, "sink"));
+            gst_pad_add_probe(input.get(),
+                static_cast<GstPadProbeType>(
+                    GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                EndWithoutPicture, nullptr, nullptr);
             chain.push_back(freeze);
             tail = SourcePad(freeze);
         } else {

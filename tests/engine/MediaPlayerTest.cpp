@@ -552,6 +552,18 @@ TEST_F(PlayerTest, BadInputIsReportedWithItsCauseAndLeavesNothingBehind)
     const QString locked = folder.filePath(QStringLiteral("locked.mp4"));
     ASSERT_TRUE(QFile::copy(clip, locked));
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    // A picture cut before its pixels: no frame comes, only the end.
+    QM_REQUIRE_CLIP(picture,
+        QmMediaFixtures::Clip(QStringLiteral("testsrc-320x240.png"),
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=320x240"), QStringLiteral("-frames:v"),
+                QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2") }));
+    const QString cutPicture = folder.filePath(QStringLiteral("cut.png"));
+    QFile cut(cutPicture);
+    QFile whole(picture);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(100));
+    cut.close();
 
     const struct {
         QString File;
@@ -566,6 +578,7 @@ TEST_F(PlayerTest, BadInputIsReportedWithItsCauseAndLeavesNothingBehind)
         { QStringLiteral("/dev/zero"), "This is not a media file." },
         { empty, "The file is empty." },
         { truncated, "The file is damaged or incomplete." },
+        { cutPicture, "The file is damaged or incomplete." },
         { undecodable, "No decoder for this file's format is installed.\nMissing: " },
     };
     for (const auto& c : cases) {
