@@ -9,8 +9,8 @@
 // threads, which hold GStreamer's locks meanwhile. FLock guards this object's lists and nothing
 // else: what to use is decided under it (an element is taken out of the spares, a stream's
 // chain is claimed), and the elements are made, added, linked and started after it is released,
-// so it is never held while GStreamer takes a lock of its own. Autoplug-sort, also called in,
-// touches neither the pipeline nor this object.
+// so it is never held while GStreamer takes a lock of its own. Autoplug-factories and
+// autoplug-sort, also called in, touch neither the pipeline nor this object.
 
 #include "engine/QmGstPtr.h"
 #include "engine/QmTracks.h"
