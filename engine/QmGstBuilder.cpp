@@ -101,6 +101,51 @@ QByteArray VideoRendererDescription(TQmVideoOutput output)
     return "videoconvert name=convert ! videoscale name=scale ! ximagesink name=videosink";
 }
 
+// A file type holding one picture, which GStreamer decodes into one frame.
+bool IsPictureFile(const GstCaps* caps)
+{
+    if (!caps || gst_caps_is_any(caps) || gst_caps_is_empty(caps))
+        return false;
+    const QByteArray name(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+    return name == "image/bmp" || name == "image/png" || name == "image/jpeg"
+        || name == "image/tiff";
+}
+
+// Whether pad is, or stands for, the output of a typefind element: what it gives is the type
+// of the whole input.
+bool IsTypeFound(GstPad* pad)
+{
+    TQmGstPtr<GstPad> target(
+        GST_IS_GHOST_PAD(pad) ? gst_ghost_pad_get_target(GST_GHOST_PAD(pad)) : nullptr);
+    TQmGstPtr<GstElement> element(gst_pad_get_parent_element(target ? target.get() : pad));
+    GstElementFactory* factory = element ? gst_element_get_factory(element.get()) : nullptr;
+    return factory && g_strcmp0(GST_OBJECT_NAME(factory), "typefind") == 0;
+}
+
+// On the input of a still picture's imagefreeze, until the frame comes: a picture that ends
+// before its frame holds none, and is damaged (imagefreeze passes the end on, which the sink
+// would take for a first frame).
+GstPadProbeReturn EndWithoutPicture(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
+        return GST_PAD_PROBE_REMOVE;
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+        TQmGstPtr<GstElement> freeze(gst_pad_get_parent_element(pad));
+        GError* error = g_error_new_literal(
+            GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "The picture holds no frame");
+        if (freeze)
+            gst_element_post_message(
+                freeze.get(), gst_message_new_error(GST_OBJECT(freeze.get()), error, nullptr));
+        g_error_free(error);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+bool InLibav(GstPluginFeature* feature)
+{
+    return g_strcmp0(gst_plugin_feature_get_plugin_name(feature), "libav") == 0;
+}
+
 TQmCapsPtr MediaTypeCaps(TQmStreamKind kind)
 {
     return TQmCapsPtr(
@@ -329,6 +374,23 @@ GstElement* TQmGstBuilder::BuildChain(GstPad* pad, TQmStreamKind kind)
 
     std::vector<GstElement*> chain; // linked, in stream order
     TQmGstPtr<GstPad> tail = AddRef(pad);
+    // A picture's one frame, followed by the end, would show for a moment: it is shown for as
+    // long as it is open instead.
+    if (GstElement* freeze = kind == skVideo && FPicture
+            ? AddOwn("imagefreeze", QStringLiteral("Still Picture"))
+            : nullptr) {
+        if (Link(tail.get(), freeze)) {
+            TQmGstPtr<GstPad> input(gst_element_get_static_pad(freeze, "sink"));
+            gst_pad_add_probe(input.get(),
+                static_cast<GstPadProbeType>(
+                    GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                EndWithoutPicture, nullptr, nullptr);
+            chain.push_back(freeze);
+            tail = SourcePad(freeze);
+        } else {
+            gst_bin_remove(FPipeline, freeze);
+        }
+    }
     if (GstElement* selector = kind == skAudio ? FTracks.AudioSelector(pad) : nullptr) {
         chain.push_back(selector);
         tail = SourcePad(selector);
@@ -514,6 +576,8 @@ void TQmGstBuilder::WatchOutputs(GstElement* element, bool autoplug, bool oneStr
         if (autoplug) {
             watched.Handlers.push_back(g_signal_connect(
                 element, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this));
+            watched.Handlers.push_back(g_signal_connect(
+                element, "autoplug-factories", G_CALLBACK(OnAutoplugFactories), nullptr));
             watched.Handlers.push_back(
                 g_signal_connect(element, "autoplug-sort", G_CALLBACK(OnAutoplugSort), this));
         }
@@ -540,11 +604,58 @@ void TQmGstBuilder::OnNoMorePads(GstElement* element, gpointer self)
     }
 }
 
-gboolean TQmGstBuilder::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer self)
+gboolean TQmGstBuilder::OnAutoplugContinue(
+    GstElement* bin, GstPad* pad, GstCaps* caps, gpointer self)
 {
-    // Streaming thread. A stream a spare decoder or demuxer takes is handed out as it is, to
-    // be linked to that element in pad-added.
-    return static_cast<TQmGstBuilder*>(self)->SpareDecoderFor(caps) == nullptr;
+    // Streaming thread.
+    auto* builder = static_cast<TQmGstBuilder*>(self);
+    if (IsPictureFile(caps) && IsTypeFound(pad) && builder->IsFileDecoder(bin))
+        builder->FPicture = true;
+    // A stream a spare decoder or demuxer takes is handed out as it is, to be linked to that
+    // element in pad-added.
+    return builder->SpareDecoderFor(caps) == nullptr;
+}
+
+bool TQmGstBuilder::IsFileDecoder(GstElement* element) const
+{
+    std::lock_guard guard(FLock);
+    return std::any_of(FWatched.begin(), FWatched.end(), [element](const TWatched& watched) {
+        return watched.Element.get() == element && !watched.OneStream;
+    });
+}
+
+GValueArray* TQmGstBuilder::OnAutoplugFactories(GstElement*, GstPad*, GstCaps* caps, gpointer)
+{
+    // Streaming thread. decodebin's own choice (the decodable factories of a rank, best
+    // first), but where one of libav's picture decoders comes first, gdkpixbufdec, of no rank,
+    // goes before it: libav's take each block the source reads for a whole picture and find
+    // none in a file larger than one block (BMP, TIFF).
+    GList* decodable = g_list_sort(gst_element_factory_list_get_elements(
+                                       GST_ELEMENT_FACTORY_TYPE_DECODABLE, GST_RANK_MARGINAL),
+        gst_plugin_feature_rank_compare_func);
+    GList* fitting
+        = gst_element_factory_list_filter(decodable, caps, GST_PAD_SINK, gst_caps_is_fixed(caps));
+    gst_plugin_feature_list_free(decodable);
+    if (fitting && IsPictureFile(caps) && InLibav(GST_PLUGIN_FEATURE(fitting->data))) {
+        if (GstElementFactory* whole = gst_element_factory_find("gdkpixbufdec")) {
+            if (gst_element_factory_can_sink_any_caps(whole, caps))
+                fitting = g_list_prepend(fitting, whole);
+            else
+                gst_object_unref(whole);
+        }
+    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GValueArray* factories = g_value_array_new(g_list_length(fitting));
+    for (GList* item = fitting; item; item = item->next) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, GST_TYPE_ELEMENT_FACTORY);
+        g_value_set_object(&value, item->data);
+        g_value_array_append(factories, &value);
+        g_value_unset(&value);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gst_plugin_feature_list_free(fitting);
+    return factories;
 }
 
 GValueArray* TQmGstBuilder::OnAutoplugSort(
@@ -558,18 +669,15 @@ GValueArray* TQmGstBuilder::OnAutoplugSort(
     for (guint i = 0; i < factories->n_values; ++i)
         order.push_back(
             GST_PLUGIN_FEATURE(g_value_get_object(g_value_array_get_nth(factories, i))));
-    const auto inLibav = [](GstPluginFeature* feature) {
-        return g_strcmp0(gst_plugin_feature_get_plugin_name(feature), "libav") == 0;
-    };
     bool moved = false;
     for (auto run = order.begin(); run != order.end();) {
         const guint rank = gst_plugin_feature_get_rank(*run);
         const auto end = std::find_if(run, order.end(), [rank](GstPluginFeature* feature) {
             return gst_plugin_feature_get_rank(feature) != rank;
         });
-        const auto libav = std::find_if(run, end, inLibav);
-        if (std::find_if_not(libav, end, inLibav) != end) {
-            std::stable_partition(run, end, [&](GstPluginFeature* f) { return !inLibav(f); });
+        const auto libav = std::find_if(run, end, InLibav);
+        if (std::find_if_not(libav, end, InLibav) != end) {
+            std::stable_partition(run, end, [](GstPluginFeature* f) { return !InLibav(f); });
             moved = true;
         }
         run = end;

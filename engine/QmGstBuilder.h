@@ -9,14 +9,15 @@
 // threads, which hold GStreamer's locks meanwhile. FLock guards this object's lists and nothing
 // else: what to use is decided under it (an element is taken out of the spares, a stream's
 // chain is claimed), and the elements are made, added, linked and started after it is released,
-// so it is never held while GStreamer takes a lock of its own. Autoplug-sort, also called in,
-// touches neither the pipeline nor this object.
+// so it is never held while GStreamer takes a lock of its own. Autoplug-factories and
+// autoplug-sort, also called in, touch neither the pipeline nor this object.
 
 #include "engine/QmGstPtr.h"
 #include "engine/QmTracks.h"
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -97,6 +98,10 @@ private:
     static void OnPadAdded(GstElement* element, GstPad* pad, gpointer self);
     static void OnNoMorePads(GstElement* element, gpointer self);
     static gboolean OnAutoplugContinue(GstElement* bin, GstPad* pad, GstCaps* caps, gpointer self);
+    static GValueArray* OnAutoplugFactories(
+        GstElement* bin, GstPad* pad, GstCaps* caps, gpointer self);
+    // element decodes the file (a demuxer's stream is not its business).
+    bool IsFileDecoder(GstElement* element) const;
     static GValueArray* OnAutoplugSort(
         GstElement* bin, GstPad* pad, GstCaps* caps, GValueArray* factories, gpointer self);
 
@@ -113,6 +118,8 @@ private:
     // name.
     std::mutex FNameLock;
     TQmTracks FTracks;
+    // The file is a picture: its video stream is a still frame, shown until the file is closed.
+    std::atomic<bool> FPicture { false };
 };
 
 // The element of bin (not of its sub-bins) named name, or none.

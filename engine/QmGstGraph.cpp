@@ -832,8 +832,11 @@ bool TQmGstGraph::GetCurrentPosition(qint64& position) const
         return FromNanoseconds(FSeekTarget, FTimeFormat, position);
     FSeekPending = false;
     gint64 ns = 0;
-    if (gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0)
+    if (gst_element_query_position(FPipeline.get(), GST_FORMAT_TIME, &ns) && ns >= 0) {
+        if (FEndFrameTime && static_cast<guint64>(ns) >= *FEndFrameTime)
+            return FromNanoseconds(FSeekTarget, FTimeFormat, position);
         return FromNanoseconds(static_cast<guint64>(ns), FTimeFormat, position);
+    }
     return FSeeked && FromNanoseconds(FSeekTarget, FTimeFormat, position);
 }
 
@@ -851,10 +854,19 @@ bool TQmGstGraph::SetPositions(qint64 current)
 
 bool TQmGstGraph::SeekTo(guint64 ns)
 {
+    // No frame starts at the end: a seek there would leave a paused sink showing the frame of
+    // the old position. The last frame lasts up to the end, and stands for it.
+    gint64 duration = -1;
+    std::optional<guint64> endFrame;
+    if (ns > 0 && gst_element_query_duration(FPipeline.get(), GST_FORMAT_TIME, &duration)
+        && duration > 0 && ns >= static_cast<guint64>(duration))
+        endFrame = static_cast<guint64>(duration) - 1;
     if (!gst_element_seek_simple(FPipeline.get(), GST_FORMAT_TIME,
-            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), ns))
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+            endFrame.value_or(ns)))
         return false;
     FSeekTarget = ns;
+    FEndFrameTime = endFrame;
     FSeekPending = true;
     return true;
 }
@@ -1139,6 +1151,11 @@ void TQmGstGraph::RefitPausedPicture()
     const quint64 negotiated = input ? NegotiatedSize(input.get()) : 0;
     if (!negotiated || negotiated == FPictureWanted)
         return;
+    // After a seek to the end, the same seek again keeps the position there.
+    if (FEndFrameTime) {
+        SeekTo(FSeekTarget);
+        return;
+    }
     // An accurate seek to the time of the frame on show brings it once more. The graph's
     // position can lie a little before that frame (the audio's, or where the clock stopped),
     // and would bring the one before it.

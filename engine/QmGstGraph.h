@@ -177,7 +177,8 @@ private:
     // A paused sink keeps its frame at the size it was negotiated for, and only a new frame
     // renegotiates: where the graph stands paused, shows the frame again at the wanted size.
     void RefitPausedPicture();
-    // A flushing, accurate seek to ns; the position reads ns until the graph has got there.
+    // A flushing, accurate seek to ns (at or past the end: to the last frame); the position
+    // reads ns until the graph has got there.
     bool SeekTo(guint64 ns);
     static GstBusSyncReply SyncHandler(GstBus* bus, GstMessage* message, gpointer graph);
     // On the streaming thread that cued a graph begun with a sound volume: has the pipeline set
@@ -244,6 +245,9 @@ private:
     // A seek was made since the graph was built: its target stands in for the position where
     // the pipeline has none to report (a seek to the very end leaves no frame to ask).
     bool FSeeked = false;
+    // Where the last seek, made to the end, went instead (within the last frame): from there
+    // on the position reads the end.
+    std::optional<guint64> FEndFrameTime;
     int FVolume = 0;
     QString FPublishedPath;
     TQmRenderError FRenderError;

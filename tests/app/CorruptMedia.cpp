@@ -45,6 +45,14 @@ QList<TBase> Bases()
         lavfi(QStringLiteral("sine=frequency=660:duration=2"))
             + QStringList { QStringLiteral("-c:a"), QStringLiteral("libvorbis"),
                 QStringLiteral("-f"), QStringLiteral("ogg") });
+    // Pictures, which open as still pictures: a 32-bit bitmap as the snapshot command writes.
+    const auto picture = [&](const QString& name, const char* format) {
+        return QmMediaFixtures::Clip(name,
+            lavfi(QStringLiteral("testsrc=size=320x240"))
+                + QStringList { QStringLiteral("-frames:v"), QStringLiteral("1"),
+                    QStringLiteral("-pix_fmt"), QString::fromLatin1(format), QStringLiteral("-f"),
+                    QStringLiteral("image2") });
+    };
     const QList<TBase> bases {
         { QStringLiteral("MP4 (H.264, AAC)"), QStringLiteral("mp4"),
             ReadAll(QmMediaFixtures::VideoWithAudio()) },
@@ -53,6 +61,10 @@ QList<TBase> Bases()
         { QStringLiteral("Matroska (H.264, Vorbis)"), QStringLiteral("mkv"), ReadAll(mkv) },
         { QStringLiteral("AVI (MPEG-4, PCM)"), QStringLiteral("avi"), ReadAll(avi) },
         { QStringLiteral("Ogg (Vorbis)"), QStringLiteral("ogg"), ReadAll(ogg) },
+        { QStringLiteral("Bitmap (32 bits)"), QStringLiteral("bmp"),
+            ReadAll(picture(QStringLiteral("picture-320x240.bmp"), "bgra")) },
+        { QStringLiteral("PNG"), QStringLiteral("png"),
+            ReadAll(picture(QStringLiteral("picture-320x240.png"), "rgb24")) },
     };
     for (const TBase& base : bases) {
         if (base.Bytes.isEmpty())

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,6 +48,15 @@ QString VideoClip(int width, int height)
             QStringLiteral("testsrc=size=%1x%2:rate=5:duration=4").arg(width).arg(height),
             QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"),
             QStringLiteral("yuv444p"), QStringLiteral("-f"), QStringLiteral("matroska") });
+}
+
+QString RedClip()
+{
+    return QmMediaFixtures::Clip(QStringLiteral("red-320x240.mkv"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=c=red:size=320x240:rate=5:duration=4"), QStringLiteral("-c:v"),
+            QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv444p"),
+            QStringLiteral("-f"), QStringLiteral("matroska") });
 }
 
 // Whether X window inner lies inside outer, as the X server has them.
@@ -297,12 +307,7 @@ TEST_F(ViewTest, AHandOverInFullScreenKeepsFullScreenOrLeavesItCleanly)
 
 TEST_F(ViewTest, ASnapshotHoldsWhatThePanelShows)
 {
-    const QString red = QmMediaFixtures::Clip(QStringLiteral("red-320x240.mkv"),
-        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("color=c=red:size=320x240:rate=5:duration=4"), QStringLiteral("-c:v"),
-            QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv444p"),
-            QStringLiteral("-f"), QStringLiteral("matroska") });
-    Open({ red });
+    Open({ RedClip() });
     Trigger(Window->acPause);
     QTest::qWait(300); // let the paused frame reach the screen
     const QDir folder(QCoreApplication::applicationDirPath());
@@ -352,6 +357,72 @@ TEST_F(ViewTest, ASnapshotHoldsWhatThePanelShows)
     EXPECT_LT(centre.green(), 60);
     EXPECT_LT(centre.blue(), 60);
     removeSnapshots();
+}
+
+TEST_F(ViewTest, ASnapshotAndOtherPicturesOpenAsStillPictures)
+{
+    Open({ RedClip() });
+    Trigger(Window->acPause);
+    QTest::qWait(300); // let the paused frame reach the screen
+    const QDir folder(QCoreApplication::applicationDirPath());
+    const QStringList pattern { QStringLiteral("Screen_*.bmp") };
+    for (const QString& old : folder.entryList(pattern))
+        QFile::remove(folder.filePath(old));
+    Trigger(Window->acTakeSnapshot);
+    const QStringList snapshots = folder.entryList(pattern);
+    ASSERT_EQ(snapshots.size(), 1);
+    const QString snapshot = folder.filePath(snapshots.first());
+    const auto removeSnapshot = qScopeGuard([&] { QFile::remove(snapshot); });
+    Trigger(Window->acClose);
+
+    // Pictures of other colours and formats, of a size larger than one block the source reads.
+    QTemporaryDir pictures;
+    const auto picture = [&](const char* format, Qt::GlobalColor colour) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString file = pictures.filePath(QStringLiteral("picture.") + format);
+        return image.save(file, format) ? file : QString();
+    };
+    const struct {
+        QString File;
+        QColor Colour;
+    } rows[] = {
+        { snapshot, Qt::red },
+        { picture("png", Qt::blue), Qt::blue },
+        { picture("jpg", Qt::green), Qt::green },
+        { QmMediaFixtures::Clip(QStringLiteral("yellow-400x300.tiff"),
+              { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("color=c=yellow:size=400x300"), QStringLiteral("-frames:v"),
+                  QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2") }),
+            Qt::yellow },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.File.toStdString());
+        ASSERT_FALSE(row.File.isEmpty());
+        QmMessageBoxCatcher boxes;
+        QmGuard([&] { Window->WMDropFiles({ row.File }); });
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
+        ASSERT_TRUE(WaitForState(psPlaying));
+        const auto centre = [&] {
+            const QImage shot
+                = Window->PnlVideo->screen()->grabWindow(Window->PnlVideo->winId()).toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        };
+        const auto showsIt = [&] {
+            const QColor shown = centre();
+            return std::abs(shown.red() - row.Colour.red()) < 40
+                && std::abs(shown.green() - row.Colour.green()) < 40
+                && std::abs(shown.blue() - row.Colour.blue()) < 40;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(showsIt, 5000)) << centre().name().toStdString();
+        // It stays: a picture does not end after its one frame.
+        QTest::qWait(1000);
+        EXPECT_TRUE(showsIt()) << centre().name().toStdString();
+        EXPECT_EQ(Window->Player->GetState(), psPlaying);
+        EXPECT_EQ(Window->LblStatus->text(), QStringLiteral("Playing"));
+        EXPECT_FALSE(Window->ImgLogo->isVisible());
+        Trigger(Window->acClose);
+    }
 }
 
 TEST(SnapshotFolder, AFolderThatCannotBeWrittenGivesThePicturesFolder)

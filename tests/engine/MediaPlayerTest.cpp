@@ -470,6 +470,40 @@ TEST_F(PlayerTest, APausedPictureFollowsTheWindowsSize)
     EXPECT_TRUE(Events.empty());
 }
 
+TEST_F(PlayerTest, APausedSeekToTheEndShowsTheLastFrame)
+{
+    QM_REQUIRE_DECODER("video/x-h264, stream-format=avc, alignment=au");
+    // 30 frames, each a grey 7 luma steps lighter than the one before; a key frame each second,
+    // so the key frame before the end shows another grey than the last frame.
+    QM_REQUIRE_CLIP(clip,
+        QmMediaFixtures::Clip(QStringLiteral("grey-ramp-3s.mp4"),
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("color=c=black:size=160x120:rate=10:duration=3,"
+                               "geq=lum='16+N*7':cb=128:cr=128"),
+                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                QStringLiteral("yuv420p"), QStringLiteral("-g"), QStringLiteral("10"),
+                QStringLiteral("-f"), QStringLiteral("mp4") }));
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    ASSERT_NO_FATAL_FAILURE(PlayInPanel(panel, QSize(320, 240), clip));
+    Player->Pause();
+    ASSERT_EQ(Player->GetDuration(), 3);
+    const auto grey = [&] {
+        return qGray(panel.screen()->grabWindow(panel.winId()).toImage().pixel(160, 120));
+    };
+    Player->SetPosition(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grey() < 40; }, Timeout)) << grey();
+
+    Player->SetPosition(Player->GetDuration());
+    // The last frame's luma is 16 + 29 × 7 = 219, grey 236 on the screen; the frame before it
+    // shows 228, the last key frame 163.
+    int shown = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs((shown = grey()) - 236) <= 3; }, Timeout))
+        << shown;
+    EXPECT_EQ(Player->GetPosition(), 3);
+    EXPECT_EQ(Player->GetState(), psPaused);
+    EXPECT_TRUE(Events.empty());
+}
+
 TEST_F(PlayerTest, TheVideoWindowLivesInTheOwnerAndPassesThePointerOn)
 {
     QM_REQUIRE_VIDEO_CLIP(clip);
@@ -569,6 +603,18 @@ TEST_F(PlayerTest, BadInputIsReportedWithItsCauseAndLeavesNothingBehind)
     const QString locked = folder.filePath(QStringLiteral("locked.mp4"));
     ASSERT_TRUE(QFile::copy(clip, locked));
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    // A picture cut before its pixels: no frame comes, only the end.
+    QM_REQUIRE_CLIP(picture,
+        QmMediaFixtures::Clip(QStringLiteral("testsrc-320x240.png"),
+            { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=320x240"), QStringLiteral("-frames:v"),
+                QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2") }));
+    const QString cutPicture = folder.filePath(QStringLiteral("cut.png"));
+    QFile cut(cutPicture);
+    QFile whole(picture);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(100));
+    cut.close();
 
     const struct {
         QString File;
@@ -583,6 +629,7 @@ TEST_F(PlayerTest, BadInputIsReportedWithItsCauseAndLeavesNothingBehind)
         { QStringLiteral("/dev/zero"), "This is not a media file." },
         { empty, "The file is empty." },
         { truncated, "The file is damaged or incomplete." },
+        { cutPicture, "The file is damaged or incomplete." },
         { undecodable, "No decoder for this file's format is installed.\nMissing: " },
     };
     for (const auto& c : cases) {
