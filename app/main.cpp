@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         // The first file prerolls while the rest is set up and the window built.
         std::unique_ptr<TQmEarlyOpen> earlyOpen = TQmEarlyOpen::Begin(arguments);
         QApplication::setWindowIcon(ProgramIcon());
-        QGuiApplication::setDesktopFileName(QStringLiteral("qmplayer"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.QmPlayer"));
         EndOnQuitSignals();
         TFMMain window(arguments, std::move(earlyOpen));
         // The main loop would forget a quit asked for under a box of the window's making.

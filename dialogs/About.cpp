@@ -166,12 +166,12 @@ bool TFMAbout::eventFilter(QObject* watched, QEvent* event)
 
 void TFMAbout::LWebSiteClick()
 {
-    OpenWebPage(OtherSettingsObj ? OtherSettingsObj->WebSite : QString());
+    OpenWebPage(this, OtherSettingsObj ? OtherSettingsObj->WebSite : QString());
 }
 
 void TFMAbout::LEMailClick()
 {
-    OpenMailMessage(OtherSettingsObj ? OtherSettingsObj->EMail : QString());
+    OpenMailMessage(this, OtherSettingsObj ? OtherSettingsObj->EMail : QString());
 }
 
 void TFMAbout::keyPressEvent(QKeyEvent* event)

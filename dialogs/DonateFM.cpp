@@ -145,7 +145,7 @@ void TFMDonate::LblDonateMouseLeave()
 
 void TFMDonate::LblDonateClick()
 {
-    OpenWebPage(OtherSettingsObj ? OtherSettingsObj->DonateURL : QString());
+    OpenWebPage(this, OtherSettingsObj ? OtherSettingsObj->DonateURL : QString());
 }
 
 void TFMDonate::keyPressEvent(QKeyEvent* event)

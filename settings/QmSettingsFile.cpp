@@ -167,7 +167,8 @@ std::optional<QString> UnescapedValue(QByteArrayView raw)
     static const char simpleEscapes[][2] = { { 'a', '\a' }, { 'b', '\b' }, { 'f', '\f' },
         { 'n', '\n' }, { 'r', '\r' }, { 't', '\t' }, { 'v', '\v' }, { '"', '"' }, { '?', '?' },
         { '\'', '\'' }, { '\\', '\\' } };
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // A byte order mark inside a value is text like any other, not a mark to skip.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QString text;
     bool inQuotes = false;
     bool quoted = false;

@@ -230,6 +230,17 @@ bool EntryStarts(const QString& entryPath, const QString& programPath)
     return !canonical.isEmpty() && canonical == QFileInfo(programPath).canonicalFilePath();
 }
 
+// The entry earlier versions had: the file type's first part in lower case.
+QString EarlierDesktopIdOf(const QString& fileType)
+{
+    return fileType.section(QLatin1Char('.'), 0, 0).toLower() + QStringLiteral(".desktop");
+}
+
+bool IsPlayersEntry(const QString& id, const QString& fileType)
+{
+    return id == DesktopIdOf(fileType) || id == EarlierDesktopIdOf(fileType);
+}
+
 // A line break in a value would start a new key.
 QString OneLine(QString text)
 {
@@ -257,7 +268,7 @@ struct TQmAssociationChanges::TFiles {
 
     // Gives a type back by what an earlier version kept of it: the default before (none when
     // empty), and the player no longer among the type's added applications.
-    void UnassociateLegacy(const QString& mimeType, const QString& ours, const QString& appName)
+    void UnassociateLegacy(const QString& mimeType, const QString& fileType, const QString& appName)
     {
         const QByteArray key = (appName + QStringLiteral(".Back")).toUtf8();
         const QByteArray type = mimeType.toUtf8();
@@ -278,14 +289,15 @@ struct TQmAssociationChanges::TFiles {
         }
         if (!kept)
             return;
-        if (UserDefault(type) == ours) {
+        if (IsPlayersEntry(UserDefault(type), fileType)) {
             if (previous.isEmpty())
                 g_key_file_remove_key(MimeApps.Keys.get(), DefaultGroup, type.constData(), nullptr);
             else
                 g_key_file_set_string(MimeApps.Keys.get(), DefaultGroup, type.constData(),
                     previous.toUtf8().constData());
             QStringList added = MimeApps.List(AddedGroup, type);
-            added.removeAll(ours);
+            added.removeAll(DesktopIdOf(fileType));
+            added.removeAll(EarlierDesktopIdOf(fileType));
             MimeApps.SetList(AddedGroup, type, added);
             MimeApps.Changed = true;
         }
@@ -295,7 +307,8 @@ struct TQmAssociationChanges::TFiles {
 
 QString DesktopIdOf(const QString& fileType)
 {
-    return fileType.section(QLatin1Char('.'), 0, 0).toLower() + QStringLiteral(".desktop");
+    return QStringLiteral("org.tarnwick.") + fileType.section(QLatin1Char('.'), 0, 0)
+        + QStringLiteral(".desktop");
 }
 
 QString MimeAppsFile()
@@ -313,10 +326,9 @@ QString AssociationBackupFile()
 void GetVideoFileTypes(const QString& fileType, QStringList& list)
 {
     list.clear();
-    const QString ours = DesktopIdOf(fileType);
     const QMimeDatabase db;
     for (const auto& [type, exts] : VideoTypes()) {
-        const bool bound = DefaultAppOf(type).compare(ours, Qt::CaseInsensitive) == 0;
+        const bool bound = IsPlayersEntry(DefaultAppOf(type), fileType);
         list << exts.join(QLatin1Char(' ')) + QLatin1Char('=') + QLatin1Char(bound ? '1' : '0')
                 + QLatin1Char('|') + db.mimeTypeForName(type).comment();
     }
@@ -340,19 +352,24 @@ void TQmAssociationChanges::AssociateExtension(
             QStringLiteral("No file type is known for the extension \"%s\"."), { ext });
     const QByteArray type = mimeType.toUtf8();
     const QString ours = DesktopIdOf(fileType);
-    if (Files->UserDefault(type) == ours)
+    const QString current = Files->UserDefault(type);
+    if (current == ours)
         return;
 
-    // The type's lines exactly as they stand, a missing line kept as missing.
+    // The type's lines exactly as they stand, a missing line kept as missing. Lines that name
+    // the earlier entry are the player's own: what was kept before it took the type stays.
     GKeyFile* mimeApps = Files->MimeApps.Keys.get();
-    GKeyFile* backups = Files->Backups.Keys.get();
-    g_key_file_remove_group(backups, type.constData(), nullptr);
-    g_key_file_set_string(backups, type.constData(), TakenKey, ours.toUtf8().constData());
-    for (const char* group : MimeAppsGroups) {
-        if (char* line = g_key_file_get_value(mimeApps, group, type.constData(), nullptr)) {
-            g_key_file_set_value(backups, type.constData(), group, line);
-            g_free(line);
+    if (current != EarlierDesktopIdOf(fileType)) {
+        GKeyFile* backups = Files->Backups.Keys.get();
+        g_key_file_remove_group(backups, type.constData(), nullptr);
+        g_key_file_set_string(backups, type.constData(), TakenKey, ours.toUtf8().constData());
+        for (const char* group : MimeAppsGroups) {
+            if (char* line = g_key_file_get_value(mimeApps, group, type.constData(), nullptr)) {
+                g_key_file_set_value(backups, type.constData(), group, line);
+                g_free(line);
+            }
         }
+        Files->Backups.Changed = true;
     }
 
     // What GIO does to set a default: first in its Default line, named among the Added ones and
@@ -364,7 +381,6 @@ void TQmAssociationChanges::AssociateExtension(
     QStringList removed = Files->MimeApps.List(RemovedGroup, type);
     if (removed.removeAll(ours) > 0)
         Files->MimeApps.SetList(RemovedGroup, type, removed);
-    Files->Backups.Changed = true;
     Files->MimeApps.Changed = true;
 }
 
@@ -378,10 +394,10 @@ void TQmAssociationChanges::UnassociateExtension(
     GKeyFile* mimeApps = Files->MimeApps.Keys.get();
     GKeyFile* backups = Files->Backups.Keys.get();
     if (!g_key_file_has_group(backups, type.constData())) {
-        Files->UnassociateLegacy(mimeType, DesktopIdOf(fileType), appName);
+        Files->UnassociateLegacy(mimeType, fileType, appName);
         return;
     }
-    if (Files->UserDefault(type) == DesktopIdOf(fileType)) {
+    if (IsPlayersEntry(Files->UserDefault(type), fileType)) {
         Files->MimeApps.Changed = true;
         for (const char* group : MimeAppsGroups) {
             if (char* line = g_key_file_get_value(backups, type.constData(), group, nullptr)) {
@@ -446,7 +462,7 @@ void RegisterProgID(const QString& fileType, const QString& appName, const QStri
     entry += QStringLiteral("GenericName=Media Player\n");
     entry += QStringLiteral("Comment=Plays video files and DVDs\n");
     entry += QStringLiteral("Exec=") + ExecLine(programPath) + QLatin1Char('\n');
-    entry += QStringLiteral("Icon=qmplayer\nTerminal=false\n");
+    entry += QStringLiteral("Icon=") + id.chopped(8) + QStringLiteral("\nTerminal=false\n");
     entry += QStringLiteral("Categories=AudioVideo;Video;Player;\n");
     entry += QStringLiteral("MimeType=") + mimeTypes.join(QLatin1Char(';')) + QStringLiteral(";\n");
 

@@ -1,21 +1,23 @@
 #pragma once
 
 // File associations on the freedesktop desktop. The player's file type is its desktop entry:
-// "QmPlayer.File" stands for the entry qmplayer.desktop (the file type's first part in lower
-// case). The desktop binds MIME types, not extensions: an extension is bound with its MIME type
-// (shared MIME database) and with every other extension of that type. A type is bound to the
-// player when the user's default application for it is that entry. The binding is written into
-// the user's mimeapps.list; before the player takes a type, the type's lines of that file
-// ("Default Applications", "Added Associations", "Removed Associations") are kept as they stand
-// in the program's own file (AssociationBackupFile), and giving the type back puts exactly those
-// lines back. No shell command is run, and nothing waits for the desktop to notice a change.
+// "QmPlayer.File" stands for the entry org.tarnwick.QmPlayer.desktop (the organisation's reverse
+// domain, then the file type's first part), whose icon has the same name. The desktop binds MIME
+// types, not extensions: an extension is bound with its MIME type (shared MIME database) and with
+// every other extension of that type. A type is bound to the player when the user's default
+// application for it is that entry, or the entry earlier versions named by the file type's first
+// part in lower case (qmplayer.desktop), which users' files may still name. The binding is
+// written into the user's mimeapps.list; before the player takes a type, the type's lines of that
+// file ("Default Applications", "Added Associations", "Removed Associations") are kept as they
+// stand in the program's own file (AssociationBackupFile), and giving the type back puts exactly
+// those lines back. No shell command is run, and nothing waits for the desktop to notice a change.
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-// The desktop entry a file type stands for: "QmPlayer.File" → "qmplayer.desktop".
+// The desktop entry a file type stands for: "QmPlayer.File" → "org.tarnwick.QmPlayer.desktop".
 QString DesktopIdOf(const QString& fileType);
 // The user's mimeapps.list, and where the lines it held before the player took a type are kept.
 QString MimeAppsFile();
@@ -40,7 +42,8 @@ public:
 
     // Makes the player's entry the default application of the extension's MIME type (writing
     // the entry first, RegisterProgID), keeping the type's lines as they were; a type bound
-    // already keeps its kept lines. EQmError for an extension without a MIME type.
+    // already keeps its kept lines, and one bound to the earlier entry moves to the player's.
+    // EQmError for an extension without a MIME type.
     void AssociateExtension(const QString& fileType, const QString& appName,
         const QString& programPath, const QString& ext);
     // Gives the extension's MIME type back: its kept lines replace its current ones, as long as

@@ -104,8 +104,9 @@ public:
     bool CanRaise() const { return true; }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("QmPlayer"); }
-    // The installed qmplayer.desktop: the desktop's media widgets take its icon and name.
-    QString DesktopEntry() const { return QStringLiteral("qmplayer"); }
+    // The installed org.tarnwick.QmPlayer.desktop: the desktop's media widgets take its icon and
+    // name.
+    QString DesktopEntry() const { return QStringLiteral("org.tarnwick.QmPlayer"); }
     QStringList SupportedUriSchemes() const { return { QStringLiteral("file") }; }
     QStringList SupportedMimeTypes() const
     {

@@ -73,27 +73,28 @@ TEST_F(PlaybackTest, EnablingRulesFollowWhatIsOpen)
 {
     struct Row {
         QAction* TFMMain::*Action;
-        bool Nothing, Playing, Muted;
+        bool Nothing, Playing, Muted, FullScreen;
     };
     const Row rows[] = {
-        { &TFMMain::acOpenFile, true, false, false },
-        { &TFMMain::acOpenDVD, true, false, false },
-        { &TFMMain::acPlay, false, true, true },
-        { &TFMMain::acPause, false, true, true },
-        { &TFMMain::acStop, false, true, true },
-        { &TFMMain::acMute, false, true, true },
-        { &TFMMain::acPlayPause, false, true, true },
-        { &TFMMain::acFullScreen, false, true, true },
-        { &TFMMain::acClose, false, true, true },
-        { &TFMMain::acVBUp, false, true, true },
-        { &TFMMain::acSeekFW, false, true, true },
-        { &TFMMain::acTakeSnapshot, false, true, true },
-        { &TFMMain::acOptions, true, false, false },
-        { &TFMMain::acProperties, false, true, true },
-        { &TFMMain::acColorControl, false, true, true },
-        { &TFMMain::acAbout, true, true, true },
-        { &TFMMain::acDVD, false, false, false },
-        { &TFMMain::acDVDPlayTitleMenu, false, false, false },
+        { &TFMMain::acOpenFile, true, false, false, false },
+        { &TFMMain::acOpenDVD, true, false, false, false },
+        { &TFMMain::acPlay, false, true, true, true },
+        { &TFMMain::acPause, false, true, true, true },
+        { &TFMMain::acStop, false, true, true, true },
+        { &TFMMain::acMute, false, true, true, true },
+        { &TFMMain::acPlayPause, false, true, true, true },
+        { &TFMMain::acFullScreen, false, true, true, true },
+        { &TFMMain::acClose, false, true, true, false },
+        { &TFMMain::acVBUp, false, true, true, true },
+        { &TFMMain::acSeekFW, false, true, true, true },
+        { &TFMMain::acTakeSnapshot, false, true, true, true },
+        { &TFMMain::acOptions, true, false, false, false },
+        { &TFMMain::acProperties, false, true, true, false },
+        { &TFMMain::acColorControl, false, true, true, true },
+        { &TFMMain::acAbout, true, true, true, true },
+        { &TFMMain::acShowPlayList, true, true, true, false },
+        { &TFMMain::acDVD, false, false, false, false },
+        { &TFMMain::acDVDPlayTitleMenu, false, false, false, false },
     };
     const auto check = [&](bool Row::*column, const char* when) {
         Window->UpdateActions();
@@ -112,6 +113,10 @@ TEST_F(PlaybackTest, EnablingRulesFollowWhatIsOpen)
     Trigger(Window->acMute);
     check(&Row::Muted, "muted");
     EXPECT_FALSE(Window->VolumeBar->isEnabled());
+
+    Trigger(Window->acFullScreen);
+    ASSERT_TRUE(Window->acFullScreen->isChecked());
+    check(&Row::FullScreen, "full screen");
 }
 
 TEST_F(PlaybackTest, VolumeUpWhileMutedBringsTheSoundBackButTheButtonStaysMuted)

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
-#include <QWindow>
 
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
@@ -28,12 +27,11 @@ using TPipeline = std::unique_ptr<GstElement, TPipelineDeleter>;
 bool IsVideoBlue(const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
 
 // Waits until the screen (whatever window shows it) has a colour that passes test at a point
-// of widget. Other tests may put windows on the same screen, so the window is raised first.
+// of widget.
 template <typename T> bool ScreenShows(const QWidget& widget, QPoint at, T test)
 {
     return QTest::qWaitFor(
         [&] {
-            widget.window()->windowHandle()->raise();
             const QPoint global = widget.mapToGlobal(at);
             return test(QGuiApplication::primaryScreen()
                             ->grabWindow(0, global.x(), global.y(), 1, 1)
@@ -49,9 +47,7 @@ TEST(QmOSDVideo, StaysAboveANativeVideoWindow)
 {
     gst_init(nullptr, nullptr);
     QWidget window;
-    // In the bottom-right corner, where other tests' windows are least likely to be.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window.setGeometry(screen.right() - 340, screen.bottom() - 260, 320, 240);
+    window.resize(320, 240);
     QWidget panel(&window);
     panel.setGeometry(window.rect());
     panel.setStyleSheet(QStringLiteral("background: black"));

@@ -6,6 +6,8 @@
 #include "engine/QmFilterClass.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,7 +35,7 @@ TEST(FilterCatalogue, ListsFactoriesUnderTheIdentifiersTheGraphUses)
         const char* Name;
     };
     const TCase cases[] = {
-        { "videobalance", ClsidOfFactory(QStringLiteral("videobalance")), "Video balance" },
+        { "videoflip", ClsidOfFactory(QStringLiteral("videoflip")), "Video flipper" },
         { "filesrc", CLSID_AsyncReader, "File Source" },
         { ColorMixerFactoryName, CLSID_OverlayMixer, "Qm Color Mixer" },
     };
@@ -47,6 +49,28 @@ TEST(FilterCatalogue, ListsFactoriesUnderTheIdentifiersTheGraphUses)
         EXPECT_EQ(made.GetClassID(), entry->CLSID);
         EXPECT_EQ(FactoryOfClsid(entry->CLSID), QString::fromUtf8(c.Factory));
     }
+}
+
+TEST(FilterCatalogue, NoTwoEntriesShareAName)
+{
+    TDSFilterList list;
+    list.Refresh();
+    QHash<QString, QString> factoryOf;
+    for (const auto& filter : list) {
+        const QString factory = FactoryOfClsid(filter->CLSID);
+        EXPECT_FALSE(factoryOf.contains(filter->Name))
+            << filter->Name.toStdString() << ": " << factoryOf.value(filter->Name).toStdString()
+            << ", " << factory.toStdString();
+        factoryOf.insert(filter->Name, factory);
+    }
+    // videotestsrc and the GL plugin's gltestsrc are both "Video test source".
+    if (FactoryOfClsid(ClsidOfFactory(QStringLiteral("gltestsrc"))).isEmpty())
+        GTEST_SKIP() << "the GL plugin is not installed";
+    EXPECT_EQ(factoryOf.value(QStringLiteral("Video test source (videotestsrc)")),
+        QStringLiteral("videotestsrc"));
+    EXPECT_EQ(factoryOf.value(QStringLiteral("Video test source (gltestsrc)")),
+        QStringLiteral("gltestsrc"));
+    EXPECT_FALSE(factoryOf.contains(QStringLiteral("Video test source")));
 }
 
 TEST(FilterCatalogue, IdentifiersAndOrderAreTheSameOnEveryRun)

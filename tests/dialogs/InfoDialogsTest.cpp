@@ -7,9 +7,11 @@
 #include "settings/OtherSettings.h"
 #include "settings/Settings.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -150,6 +152,57 @@ TEST_F(InfoDialogsTest, AnEmptyOrUnfitAddressOpensNothing)
         QTest::mouseClick(about.LEMail, Qt::LeftButton);
     }
     EXPECT_TRUE(Urls.Opened.isEmpty()) << Urls.Opened.first().toString().toStdString();
+}
+
+TEST_F(InfoDialogsTest, AnAddressNoProgramCanOpenIsShownToCopy)
+{
+    // No handler of the program's, and neither xdg-open nor a browser to be found.
+    for (const char* scheme : { "http", "https", "mailto" })
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Folder.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    OtherSettingsObj->WebSite = QStringLiteral(" https://qm.example.org/home");
+    OtherSettingsObj->EMail = QStringLiteral("me@qm.example.org");
+    OtherSettingsObj->DonateURL = QStringLiteral("https://qm.example.org/give");
+
+    struct TShown {
+        QString Text;
+        QWidget* Parent;
+        bool Selectable;
+    };
+    QList<TShown> shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        shown.append({ box->text(), box->parentWidget(),
+            label && (label->textInteractionFlags() & Qt::TextSelectableByMouse) });
+        box->done(QMessageBox::Ok);
+    });
+    poll.start(20);
+    TFMAbout about(QStringLiteral("v0.7.2.44"));
+    about.show();
+    QTest::mouseClick(about.LWebSite, Qt::LeftButton);
+    QTest::mouseClick(about.LEMail, Qt::LeftButton);
+    TFMDonate donate;
+    donate.show();
+    QTest::mouseClick(donate.LblDonate, Qt::LeftButton);
+    qputenv("PATH", path);
+
+    const QString says = QStringLiteral("No program could be started to open this address:\n\n");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].Text, says + QStringLiteral("https://qm.example.org/home"));
+    EXPECT_EQ(shown[1].Text, says + QStringLiteral("me@qm.example.org"));
+    EXPECT_EQ(shown[2].Text, says + QStringLiteral("https://qm.example.org/give"));
+    EXPECT_EQ(shown[0].Parent, &about);
+    EXPECT_EQ(shown[2].Parent, &donate);
+    for (const TShown& box : shown)
+        EXPECT_TRUE(box.Selectable) << box.Text.toStdString();
+    EXPECT_TRUE(Urls.Opened.isEmpty());
 }
 
 TEST_F(InfoDialogsTest, EscapeClosesTheAboutBoxAndTheDonationWindow)

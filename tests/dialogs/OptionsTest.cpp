@@ -93,6 +93,17 @@ protected:
 
     QTreeWidgetItem* GraphNode(int index) { return Dialog->TVGraphList->topLevelItem(index); }
 
+    // The catalogue's name for the factory's entry: a long name other factories share carries
+    // the factory's name.
+    QString CatalogueName(const char* factory) const
+    {
+        for (const auto& filter : Dialog->SysFilters) {
+            if (filter->CLSID == ClsidOfFactory(QLatin1String(factory)))
+                return filter->Name;
+        }
+        return {};
+    }
+
     void SelectCatalogue(const QString& name)
     {
         const auto found = Dialog->LBSysFilters->findItems(name, Qt::MatchExactly);
@@ -257,10 +268,10 @@ TEST_F(OptionsTest, DeletingAGraphNodeDeletesItsOwnGraphWhateverItsName)
     EXPECT_EQ(Dialog->WorkGraphs.Items(1)->Ext, QStringLiteral("mkv"));
 
     // The first "Sub" still stands behind its node.
-    SelectCatalogue(QStringLiteral("Video balance"));
+    const QString balance = CatalogueName("videobalance");
+    SelectCatalogue(balance);
     Dialog->TVGraphListDragDrop(GraphNode(0));
-    EXPECT_EQ(FilterNames(Dialog->WorkGraphs.Items(0)),
-        (QStringList { "videobalance", "Video balance" }));
+    EXPECT_EQ(FilterNames(Dialog->WorkGraphs.Items(0)), (QStringList { "videobalance", balance }));
 }
 
 TEST_F(OptionsTest, AddingAGraphChecksNameAndExtension)
@@ -313,17 +324,18 @@ TEST_F(OptionsTest, CatalogueFiltersGoToTheEndOfTheTargetsGraphAndCanBeReordered
     EXPECT_LT(shown, 5);
 
     // Dropped onto the first filter of "Flip": appended to "Flip", not after that filter.
-    SelectCatalogue(QStringLiteral("Video balance"));
+    const QString balance = CatalogueName("videobalance");
+    SelectCatalogue(balance);
     Dialog->TVGraphListDragDrop(GraphNode(1)->child(0));
     TUserGraph* flip = Dialog->WorkGraphs.Items(1);
-    EXPECT_EQ(FilterNames(flip), (QStringList { "videoflip", "videobalance", "Video balance" }));
+    EXPECT_EQ(FilterNames(flip), (QStringList { "videoflip", "videobalance", balance }));
     EXPECT_EQ(flip->Filters.Items(2)->CLSID, ClsidOfFactory(QStringLiteral("videobalance")));
     EXPECT_EQ(Dialog->TVGraphList->currentItem(), GraphNode(1)->child(2));
 
     // Ctrl+Up moves the selected filter one place earlier in the chain.
     QTest::keyClick(Dialog->TVGraphList, Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_EQ(FilterNames(flip), (QStringList { "videoflip", "Video balance", "videobalance" }));
-    EXPECT_EQ(GraphNode(1)->child(1)->text(0), QStringLiteral("Video balance"));
+    EXPECT_EQ(FilterNames(flip), (QStringList { "videoflip", balance, "videobalance" }));
+    EXPECT_EQ(GraphNode(1)->child(1)->text(0), balance);
 
     // Delete on a filter node removes that filter only; OK stores the copy.
     QTest::keyClick(Dialog->TVGraphList, Qt::Key_Delete);

@@ -30,6 +30,17 @@ QString ClipOfColourBars()
             QStringLiteral("-f"), QStringLiteral("mpeg") });
 }
 
+// A black picture that turns white from 0.5 s to 2 s.
+QString ClipTurningWhite()
+{
+    return QmMediaFixtures::Clip(QStringLiteral("black-to-white-320x240-3s.mpg"),
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=c=white:size=320x240:rate=25:duration=3,"
+                           "fade=t=in:st=0.5:d=1.5"),
+            QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
+            QStringLiteral("4"), QStringLiteral("-f"), QStringLiteral("mpeg") });
+}
+
 // The factory an element of the graph was made by.
 QString FactoryOf(const TQmFilter& filter)
 {
@@ -158,6 +169,17 @@ TEST_P(RendererPlayersTest, ADiscPlaysThroughTheModesRenderer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return disc->GetPosition() >= 1; }, Timeout));
     // The disc's picture reaches the panel.
     EXPECT_TRUE(QTest::qWaitFor([this] { return Brightness() > 20; }, Timeout));
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_P(RendererPlayersTest, ThePictureOnScreenMovesOnWithTheClip)
+{
+    QM_REQUIRE_DECODER("video/mpeg, mpegversion=2, systemstream=false");
+    QM_REQUIRE_CLIP(clip, ClipTurningWhite());
+    Open(clip);
+    Player->Play();
+    // A renderer that kept showing its first frame would stay black.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Brightness() > 200; }, Timeout));
     EXPECT_TRUE(Errors.isEmpty());
 }
 

@@ -76,6 +76,7 @@ const struct {
         { QStringLiteral("/x/mimeapps.list"), QStringLiteral("Permission denied") } },
     { "S_ERR_PROGRAM_PATH",
         "The program's path holds a control character; no file type can be bound to it.", {} },
+    { "S_ERR_NO_LINK_PROGRAM", "No program could be started to open this address:", {} },
     { "S_SHORTCUT_SHARED", "%s has this shortcut too. Only \"%s\", first in the list, gets it.",
         { QStringLiteral("x"), QStringLiteral("y") } },
     { "S_CAP_TRACK_NUM", "Track %d", { 2 } },

@@ -165,6 +165,14 @@ TEST_F(PlayListTest, FileErrors)
 
 TEST_F(PlayListTest, OnlyPlainFilesOfAPlayListsSizeAreRead)
 {
+    // Exactly the limit is read whole, to its last byte.
+    QByteArray limit("0=/first\n");
+    const QByteArray last("1=/last");
+    limit += QByteArray(MaxPlayListFileSize - limit.size() - last.size(), '\n') + last;
+    const QString error = ErrorOf([&] { List.LoadFromFile(WriteFile(limit)); });
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(FilesOf(List), QStringList({ QStringLiteral("/first"), QStringLiteral("/last") }));
+
     // Sparse: nothing of it is written to disk.
     const QString huge = Dir.filePath(QStringLiteral("huge.qmp"));
     QFile file(huge);

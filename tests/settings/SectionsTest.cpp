@@ -187,6 +187,15 @@ TEST_F(SectionsTest, SaveAllAndLoadAllRoundTrip)
     EXPECT_EQ(ShortCuts->Items(0)->ShortCut, 16464);
 }
 
+TEST_F(SectionsTest, TheForcedVideoOutputIsReadFromTheFile)
+{
+    OtherSettingsObj->Load();
+    EXPECT_TRUE(OtherSettingsObj->VideoOutput.isEmpty());
+    WriteStore("[OTHER]\nVideoOutput=glimagesink\n");
+    OtherSettingsObj->Load();
+    EXPECT_EQ(OtherSettingsObj->VideoOutput, QStringLiteral("glimagesink"));
+}
+
 TEST_F(SectionsTest, TheAddressesOfTheInfoWindowsAreReadWithTheProjectsDefaultsAndNotWritten)
 {
     WriteStore("[OTHER]\nEMail=\nDonateURL=https://pay.example.net/qm\n");

@@ -176,6 +176,7 @@ TEST_F(StoreTest, WritesEveryValueAsText)
         store.WriteBool(T, QStringLiteral("No"), false);
         store.WriteString(T, QStringLiteral("Commas"), QStringLiteral("C:\\Tom, Jerry.avi"));
         store.WriteString(T, QStringLiteral("At"), QStringLiteral("@Variant(x)"));
+        store.WriteString(T, QStringLiteral("Mark"), QStringLiteral("\uFEFF@String(x)"));
         store.UpdateFile();
     }
     EXPECT_EQ(Stored(T, QStringLiteral("Neg")), QVariant(QStringLiteral("-1")));
@@ -186,6 +187,8 @@ TEST_F(StoreTest, WritesEveryValueAsText)
     EXPECT_EQ(store.ReadString(T, QStringLiteral("Commas"), QString()),
         QStringLiteral("C:\\Tom, Jerry.avi"));
     EXPECT_EQ(store.ReadString(T, QStringLiteral("At"), QString()), QStringLiteral("@Variant(x)"));
+    EXPECT_EQ(
+        store.ReadString(T, QStringLiteral("Mark"), QString()), QStringLiteral("\uFEFF@String(x)"));
 }
 
 TEST_F(StoreTest, ReadSectionListsNamesInNumericOrderAndEraseSectionRemovesThem)

@@ -168,7 +168,7 @@ TEST_F(FileAssociationsTest, UnbindingPutsBackTheTypesExactLines)
     };
     const TCase cases[] = {
         { "avi", "video/x-msvideo", "otherplayer.desktop;", "otherplayer.desktop;b.desktop;",
-            "qmplayer.desktop;c.desktop;" },
+            "org.tarnwick.QmPlayer.desktop;c.desktop;" },
         { "mkv", "video/x-matroska", "-", "otherplayer.desktop;", "c.desktop;" },
         { "mpg", "video/mpeg", "-", "-", "-" },
     };
@@ -190,11 +190,12 @@ TEST_F(FileAssociationsTest, UnbindingPutsBackTheTypesExactLines)
     for (const TCase& c : cases) {
         const QString ext = QString::fromLatin1(c.Ext);
         Associate(ext, Program);
-        EXPECT_EQ(Line("Default Applications", c.Type), "qmplayer.desktop") << c.Type;
-        EXPECT_TRUE(Line("Added Associations", c.Type).endsWith("qmplayer.desktop;")) << c.Type;
-        EXPECT_FALSE(Line("Removed Associations", c.Type).contains("qmplayer")) << c.Type;
-        EXPECT_EQ(DefaultSoonFor(c.Type, QStringLiteral("qmplayer.desktop")),
-            QStringLiteral("qmplayer.desktop"))
+        EXPECT_EQ(Line("Default Applications", c.Type), "org.tarnwick.QmPlayer.desktop") << c.Type;
+        EXPECT_TRUE(Line("Added Associations", c.Type).endsWith("org.tarnwick.QmPlayer.desktop;"))
+            << c.Type;
+        EXPECT_FALSE(Line("Removed Associations", c.Type).contains("QmPlayer")) << c.Type;
+        EXPECT_EQ(DefaultSoonFor(c.Type, QStringLiteral("org.tarnwick.QmPlayer.desktop")),
+            QStringLiteral("org.tarnwick.QmPlayer.desktop"))
             << c.Type;
     }
     EXPECT_TRUE(EntryOf(QStringLiteral("avi")).contains(QStringLiteral("=1|")));
@@ -225,11 +226,12 @@ TEST_F(FileAssociationsTest, ADefaultTheUserChoseSinceBindingStays)
     Associate(QStringLiteral("avi"), Program);
     Write(MimeAppsFile(),
         "[Default Applications]\nvideo/x-msvideo=otherplayer.desktop;\n"
-        "[Added Associations]\nvideo/x-msvideo=qmplayer.desktop;otherplayer.desktop;\n");
+        "[Added Associations]\n"
+        "video/x-msvideo=org.tarnwick.QmPlayer.desktop;otherplayer.desktop;\n");
     Unassociate(QStringLiteral("avi"));
     EXPECT_EQ(Line("Default Applications", "video/x-msvideo"), "otherplayer.desktop;");
-    EXPECT_EQ(
-        Line("Added Associations", "video/x-msvideo"), "qmplayer.desktop;otherplayer.desktop;");
+    EXPECT_EQ(Line("Added Associations", "video/x-msvideo"),
+        "org.tarnwick.QmPlayer.desktop;otherplayer.desktop;");
     // The kept lines are gone with the binding: binding anew keeps the lines of now.
     Associate(QStringLiteral("avi"), Program);
     Unassociate(QStringLiteral("avi"));
@@ -256,6 +258,38 @@ TEST_F(FileAssociationsTest, ATypeAnEarlierVersionTookGetsItsDefaultBack)
     EXPECT_EQ(Line("Default Applications", "video/x-matroska"), "-");
     EXPECT_EQ(Line("Added Associations", "video/x-matroska"), "b.desktop;");
     EXPECT_FALSE(Contents(legacy).contains("Back")) << Contents(legacy).constData();
+}
+
+TEST_F(FileAssociationsTest, ATypeBoundToTheEarlierEntryIsThePlayers)
+{
+    // Earlier versions named their entry qmplayer.desktop; users' files still name it.
+    InstallOtherPlayer();
+    Write(ApplicationsFolder() + QStringLiteral("/qmplayer.desktop"),
+        "[Desktop Entry]\nType=Application\nName=QmPlayer\nExec=\"" + Program.toUtf8()
+            + "\" %U\nMimeType=video/x-msvideo;\n");
+    const QByteArray kept = "[video/x-msvideo]\nTaken=qmplayer.desktop\n"
+                            "Default Applications=otherplayer.desktop;\n";
+    const QByteArray taken = "[Default Applications]\nvideo/x-msvideo=qmplayer.desktop;\n"
+                             "[Added Associations]\n"
+                             "video/x-msvideo=otherplayer.desktop;qmplayer.desktop;\n";
+    for (const bool bindFirst : { false, true }) {
+        Write(AssociationBackupFile(), kept);
+        Write(MimeAppsFile(), taken);
+        ASSERT_EQ(DefaultSoonFor("video/x-msvideo", QStringLiteral("qmplayer.desktop")),
+            QStringLiteral("qmplayer.desktop"));
+        EXPECT_TRUE(EntryOf(QStringLiteral("avi")).contains(QStringLiteral("=1|")));
+        if (bindFirst) {
+            // Binding moves the type to the player's entry; the lines from before it stay kept.
+            Associate(QStringLiteral("avi"), Program);
+            EXPECT_EQ(
+                Line("Default Applications", "video/x-msvideo"), "org.tarnwick.QmPlayer.desktop");
+            EXPECT_EQ(Contents(AssociationBackupFile()), kept);
+        }
+        Unassociate(QStringLiteral("avi"));
+        EXPECT_EQ(Line("Default Applications", "video/x-msvideo"), "otherplayer.desktop;")
+            << bindFirst;
+        EXPECT_EQ(Line("Added Associations", "video/x-msvideo"), "-") << bindFirst;
+    }
 }
 
 TEST_F(FileAssociationsTest, AllChangesAreWrittenOrNone)
@@ -289,7 +323,7 @@ TEST_F(FileAssociationsTest, TheDesktopEntryFollowsTheProgram)
     ASSERT_FALSE(QDir(ApplicationsFolder()).exists());
     // Written where the program was once; that program is gone.
     RegisterProgID(FileType, AppName, QStringLiteral("/elsewhere/QmPlayer"));
-    const QString path = ApplicationsFolder() + QStringLiteral("/qmplayer.desktop");
+    const QString path = ApplicationsFolder() + QStringLiteral("/org.tarnwick.QmPlayer.desktop");
     ASSERT_TRUE(QFile::exists(path));
 
     // Binding rewrites it for this program, at once.
@@ -297,8 +331,8 @@ TEST_F(FileAssociationsTest, TheDesktopEntryFollowsTheProgram)
     took.start();
     Associate(QStringLiteral("mkv"), Program);
     EXPECT_LT(took.elapsed(), 1000);
-    EXPECT_EQ(DefaultSoonFor("video/x-matroska", QStringLiteral("qmplayer.desktop")),
-        QStringLiteral("qmplayer.desktop"));
+    EXPECT_EQ(DefaultSoonFor("video/x-matroska", QStringLiteral("org.tarnwick.QmPlayer.desktop")),
+        QStringLiteral("org.tarnwick.QmPlayer.desktop"));
 
     GDesktopAppInfo* entry = g_desktop_app_info_new_from_filename(path.toUtf8().constData());
     ASSERT_TRUE(entry);
@@ -311,7 +345,7 @@ TEST_F(FileAssociationsTest, TheDesktopEntryFollowsTheProgram)
         QLatin1Char('"') + Program + QStringLiteral("\" %U"));
     EXPECT_TRUE(g_app_info_supports_uris(G_APP_INFO(entry)));
     char* icon = g_desktop_app_info_get_string(entry, "Icon");
-    EXPECT_STREQ(icon, "qmplayer");
+    EXPECT_STREQ(icon, "org.tarnwick.QmPlayer");
     g_free(icon);
     char* types = g_desktop_app_info_get_string(entry, "MimeType");
     EXPECT_TRUE(QString::fromUtf8(types)
@@ -329,7 +363,7 @@ TEST_F(FileAssociationsTest, TheDesktopEntryFollowsTheProgram)
     // So is the installed entry, which names the program for PATH to find.
     ASSERT_TRUE(QFile::remove(path));
     const QString system = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).section(u':', 0, 0)
-        + QStringLiteral("/applications/qmplayer.desktop");
+        + QStringLiteral("/applications/org.tarnwick.QmPlayer.desktop");
     Write(system, "[Desktop Entry]\nType=Application\nName=QmPlayer\nExec=QmPlayer %U\n");
     const QByteArray searched = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(Folder.path() + QStringLiteral("/qm player:")) + searched);
@@ -354,7 +388,8 @@ TEST_F(FileAssociationsTest, APathWithAControlCharacterIsRefused)
     RegisterProgID(FileType, AppName, odd);
     GKeyFile* entry = g_key_file_new();
     ASSERT_TRUE(g_key_file_load_from_file(entry,
-        QFile::encodeName(ApplicationsFolder() + QStringLiteral("/qmplayer.desktop")).constData(),
+        QFile::encodeName(ApplicationsFolder() + QStringLiteral("/org.tarnwick.QmPlayer.desktop"))
+            .constData(),
         G_KEY_FILE_NONE, nullptr));
     char* exec = g_key_file_get_string(entry, "Desktop Entry", "Exec", nullptr);
     gchar** argv = nullptr;

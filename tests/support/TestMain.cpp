@@ -1,5 +1,7 @@
 // gtest entry for every test executable: a private settings store and runtime folder, and a
-// QApplication on whatever display the test script started.
+// QApplication on whatever display the test script started, or on a display of the test's own
+// when QM_TEST_OWN_DISPLAY is set (the suites that read the screen).
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -21,6 +24,10 @@ int main(int argc, char** argv)
     // user's settings nor each other's.
     QTemporaryDir home;
     QmTestEnvironment::Prepare(home.path());
+    // Outlives the application, which must not lose its display.
+    std::optional<QmPrivateDisplay> display;
+    if (qEnvironmentVariableIsSet("QM_TEST_OWN_DISPLAY") && !display.emplace().Started())
+        return 1;
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
