@@ -2,6 +2,7 @@
 // stored shortcuts.
 #include "app/MainFM.h"
 #include "controls/QmGuard.h"
+#include "controls/QmMenu.h"
 #include "controls/QmShortCutKeys.h"
 #include "controls/Slider.h"
 #include "controls/VolumeBar.h"
@@ -214,13 +215,15 @@ void TFMMain::CreateActions()
     auto* MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     auto addMenu = [&](const char* name, const QString& caption) {
-        QMenu* menu = MainMenu->addMenu(caption);
+        QMenu* menu = new TQmMenu(caption, MainMenu);
+        MainMenu->addMenu(menu);
         menu->setObjectName(QString::fromLatin1(name));
         menu->menuAction()->setObjectName(QString::fromLatin1(name));
         return menu;
     };
     auto subMenu = [](QMenu* parent, const char* name, const QString& caption) {
-        QMenu* menu = parent->addMenu(caption);
+        QMenu* menu = new TQmMenu(caption, parent);
+        parent->addMenu(menu);
         menu->setObjectName(QString::fromLatin1(name));
         return menu;
     };
@@ -269,7 +272,7 @@ void TFMMain::CreateActions()
     miHelp->addSeparator();
     miHelp->addAction(acDonate);
 
-    PMPlayList = new QMenu(this);
+    PMPlayList = new TQmMenu(this);
     PMPlayList->setObjectName(QStringLiteral("PMPlayList"));
     PMPlayList->addAction(acAddFileToList);
     PMPlayList->addSeparator();

@@ -30,6 +30,29 @@ QAction* NewItem(QMenu* menu, const QString& caption, int tag)
     return item;
 }
 
+// The menu's item at a place, reused with a new caption and tag, or appended by make when the
+// menu has none there yet. The language and angle lists are refreshed while the disc plays, maybe
+// while they are open: kept items keep the menu as it is under the pointer.
+template <typename Make>
+QAction* PlaceItem(QMenu* menu, qsizetype index, const QString& caption, int tag, Make make)
+{
+    const QList<QAction*> items = menu->actions();
+    QAction* item = index < items.size() ? items[index] : make();
+    item->setText(caption);
+    item->setData(tag);
+    item->setChecked(false);
+    item->setEnabled(true);
+    return item;
+}
+
+// Removes and frees the menu's items from a place on.
+void TrimMenu(QMenu* menu, qsizetype count)
+{
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = count; i < items.size(); ++i)
+        delete items[i];
+}
+
 // Removes the menu's generated items, freeing them with their chapter lists.
 void ClearMenu(QMenu* menu)
 {
@@ -148,15 +171,19 @@ void TFMMain::miChapterItemClick(QAction* item)
 
 void TFMMain::BuildAudioLangMenu()
 {
-    ClearMenu(miAudioLang);
     TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
+    const int count = dvd ? dvd->GetAudioStreamCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        PlaceItem(miAudioLang, i, LanguageName(dvd->GetAudioLanguage(i)), i, [this] {
+            QAction* item = NewItem(miAudioLang, QString(), 0);
+            connect(item, &QAction::triggered, this,
+                [this, item] { QmGuard([this, item] { miAudioLangItemClick(item); }); });
+            return item;
+        });
+    }
+    TrimMenu(miAudioLang, count);
     if (!dvd)
         return;
-    for (int i = 0; i < dvd->GetAudioStreamCount(); ++i) {
-        QAction* item = NewItem(miAudioLang, LanguageName(dvd->GetAudioLanguage(i)), i);
-        connect(item, &QAction::triggered, this,
-            [this, item] { QmGuard([this, item] { miAudioLangItemClick(item); }); });
-    }
     CheckAudioLangItem(dvd->GetCurrentAudioStream());
     SelectMenuItemByCaption(miAudioLang, SystemLanguageName);
 }
@@ -179,23 +206,34 @@ void TFMMain::miAudioLangItemClick(QAction* item)
 
 void TFMMain::BuildSubtitleLangMenu()
 {
-    ClearMenu(miSubtitleLang);
     TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
-    if (!dvd)
+    if (!dvd) {
+        TrimMenu(miSubtitleLang, 0);
         return;
-    QAction* disabled = NewItem(miSubtitleLang,
-        Translate(QStringLiteral("S_CAP_SUBTITLE_DISABLED"), QStringLiteral("Disabled")),
-        SubtitleDisabledTag);
-    // Triggering flips the check first: it was checked (subtitles off) when it is not now.
-    connect(disabled, &QAction::triggered, this, [this](bool checked) {
-        QmGuard([this, checked] { miSubtitleLangDisabledClick(!checked); });
-    });
-    miSubtitleLang->addSeparator()->setData(SeparatorTag);
-    for (int i = 0; i < dvd->GetSubpictureStreamCount(); ++i) {
-        QAction* item = NewItem(miSubtitleLang, LanguageName(dvd->GetSubpictureLanguage(i)), i);
-        connect(item, &QAction::triggered, this,
-            [this, item] { QmGuard([this, item] { miSubtitleLangItemClick(item); }); });
     }
+    PlaceItem(miSubtitleLang, 0,
+        Translate(QStringLiteral("S_CAP_SUBTITLE_DISABLED"), QStringLiteral("Disabled")),
+        SubtitleDisabledTag, [this] {
+            QAction* disabled = NewItem(miSubtitleLang, QString(), 0);
+            // Triggering flips the check first: it was checked (subtitles off) when it is not
+            // now.
+            connect(disabled, &QAction::triggered, this, [this](bool checked) {
+                QmGuard([this, checked] { miSubtitleLangDisabledClick(!checked); });
+            });
+            return disabled;
+        });
+    PlaceItem(miSubtitleLang, 1, QString(), SeparatorTag,
+        [this] { return miSubtitleLang->addSeparator(); });
+    const int count = dvd->GetSubpictureStreamCount();
+    for (int i = 0; i < count; ++i) {
+        PlaceItem(miSubtitleLang, 2 + i, LanguageName(dvd->GetSubpictureLanguage(i)), i, [this] {
+            QAction* item = NewItem(miSubtitleLang, QString(), 0);
+            connect(item, &QAction::triggered, this,
+                [this, item] { QmGuard([this, item] { miSubtitleLangItemClick(item); }); });
+            return item;
+        });
+    }
+    TrimMenu(miSubtitleLang, 2 + count);
     UpdateSubtitleLangState();
     CheckSubtitleLangItem(dvd->GetCurrentSubpictureStream());
     SelectMenuItemByCaption(miSubtitleLang, SystemLanguageName);
@@ -244,16 +282,17 @@ void TFMMain::miSubtitleLangDisabledClick(bool wasChecked)
 
 void TFMMain::BuildAngleMenu()
 {
-    ClearMenu(miVideoAngles);
     TQmCustomDVDPlayer* dvd = AsDVDPlayer(Player);
-    if (!dvd)
-        return;
-    for (int a = 1; a <= dvd->GetAngleCount(); ++a) {
-        QAction* item = NewItem(miVideoAngles, Numbered("S_CAP_ANGLE_NUM", "Angle %d", a), a);
-        item->setChecked(false);
-        connect(item, &QAction::triggered, this,
-            [this, item] { QmGuard([this, item] { miAngleItemClick(item); }); });
+    const int count = dvd ? dvd->GetAngleCount() : 0;
+    for (int a = 1; a <= count; ++a) {
+        PlaceItem(miVideoAngles, a - 1, Numbered("S_CAP_ANGLE_NUM", "Angle %d", a), a, [this] {
+            QAction* item = NewItem(miVideoAngles, QString(), 0);
+            connect(item, &QAction::triggered, this,
+                [this, item] { QmGuard([this, item] { miAngleItemClick(item); }); });
+            return item;
+        });
     }
+    TrimMenu(miVideoAngles, count);
 }
 
 void TFMMain::CheckAngleItem(int angle)

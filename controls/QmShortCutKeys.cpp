@@ -1,5 +1,7 @@
 #include "controls/QmShortCutKeys.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <utility>
 
@@ -138,7 +140,25 @@ std::uint16_t KeySequenceToShortCut(const QKeySequence& sequence)
     return sequence.isEmpty() ? 0 : KeyCombinationToShortCut(sequence[0]);
 }
 
+QString KeyCombinationText(QKeyCombination combination)
+{
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if (!modifiers.testFlag(Qt::KeypadModifier))
+        return QKeySequence(combination).toString(QKeySequence::NativeText);
+    // Qt runs the separator into the key ("Num++", "Num+-"). The modifiers keep Qt's words; the
+    // key's own name ends Qt's text, so what stands before it is the modifiers with their
+    // separator.
+    const QString key
+        = QKeySequence(QKeyCombination(combination.key())).toString(QKeySequence::NativeText);
+    const QString plain
+        = QKeySequence(QKeyCombination(modifiers & ~Qt::KeypadModifier, combination.key()))
+              .toString(QKeySequence::NativeText);
+    return plain.left(plain.size() - key.size()) + QCoreApplication::translate("QShortcut", "Num")
+        + u' ' + (combination.key() == Qt::Key_Minus ? QString(QChar(0x2212)) : key);
+}
+
 QString ShortCutToText(std::uint16_t shortCut)
 {
-    return ShortCutToKeySequence(shortCut).toString(QKeySequence::NativeText);
+    const QKeySequence sequence = ShortCutToKeySequence(shortCut);
+    return sequence.isEmpty() ? QString() : KeyCombinationText(sequence[0]);
 }

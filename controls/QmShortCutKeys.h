@@ -16,5 +16,8 @@ QKeySequence ShortCutToKeySequence(std::uint16_t shortCut);
 // The first key combination of a sequence; 0 when its key has no virtual-key code.
 std::uint16_t KeySequenceToShortCut(const QKeySequence& sequence);
 std::uint16_t KeyCombinationToShortCut(QKeyCombination combination);
-// The display text of a shortcut in the platform's own words ("Ctrl+O", "Num++").
+// The display text of a key combination in the platform's words ("Ctrl+O"), a keypad key with
+// the block's name set apart ("Num +", "Num −").
+QString KeyCombinationText(QKeyCombination combination);
+// The display text of a shortcut; empty for 0.
 QString ShortCutToText(std::uint16_t shortCut);

@@ -18,6 +18,9 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -403,4 +406,56 @@ TEST_F(DVDMenuTest, ADiscFolderDroppedOrHandedOverPlaysAsADisc)
     EXPECT_EQ(Lines(), QStringList { item });
     ASSERT_TRUE(WaitForState(psPlaying));
     EXPECT_TRUE(Dvd());
+}
+
+TEST_F(DVDMenuTest, AnOpenLanguageListKeepsItsItemsAcrossATitleChange)
+{
+    OpenDisc();
+    // The pointer is moved by the X server, as a user moves it, over the menus it opens.
+    const auto pointTo = [](QWidget* widget, QPoint at) {
+        const QPoint global = widget->mapToGlobal(at);
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                QStringLiteral("click"), QStringLiteral("1") });
+        return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+    };
+    const auto hover = [](QWidget* widget, QPoint at) {
+        const QPoint global = widget->mapToGlobal(at);
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QString::number(global.x()),
+                QString::number(global.y()) });
+        return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
+    };
+    QMenu* audio = Window->miAudioLang;
+    QMenu* subtitles = Window->miSubtitleLang;
+    QMenu* dvd = Window->miDVD;
+    // Chapter 4 of title 1 goes on to title 2 by itself.
+    Trigger(ChapterItem(1, 4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Captions(subtitles).size() == 4; }, Timeout));
+    QMenuBar* bar = Window->menuBar();
+    ASSERT_TRUE(pointTo(bar, bar->actionGeometry(dvd->menuAction()).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dvd->isVisible(); }, 3000));
+    ASSERT_TRUE(hover(dvd, dvd->actionGeometry(audio->menuAction()).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->isVisible(); }, 3000));
+    const QPointer<QAction> english = Item(audio, 1);
+    ASSERT_TRUE(hover(audio, audio->actionGeometry(english).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->activeAction() == english; }, 3000));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Checked(Window->miTitles) == QStringList { "Title 2" }; }, Timeout));
+    QCoreApplication::processEvents();
+    // The list under the pointer is the same list: the item there stays highlighted.
+    EXPECT_TRUE(audio->isVisible());
+    EXPECT_EQ(Captions(audio), QStringList({ "French", "English" }));
+    EXPECT_TRUE(english && audio->activeAction() == english);
+    // The lists open on hovering, the other one with the new title's items.
+    ASSERT_TRUE(hover(dvd, dvd->actionGeometry(subtitles->menuAction()).center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subtitles->isVisible(); }, 3000));
+    EXPECT_EQ(Captions(subtitles), QStringList({ "Disabled", "-" }));
+    ASSERT_TRUE(hover(dvd, dvd->actionGeometry(audio->menuAction()).center()));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return audio->isVisible() && !subtitles->isVisible(); }, 3000));
+    dvd->hide();
 }

@@ -97,7 +97,7 @@ TEST_F(DefaultKeysTest, EveryDefaultKeyRunsItsCommandThroughTheWindow)
         // (dialogs, playback): its handlers are taken off.
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
         const QKeyCombination key = ShortCutToKeySequence(code)[0];
-        EXPECT_EQ(action->shortcut().toString(QKeySequence::NativeText), ShortCutToText(code))
+        EXPECT_EQ(action->shortcut(), ShortCutToKeySequence(code))
             << action->objectName().toStdString();
         std::vector<Press> presses { { key, "as labelled" } };
         // Qt on X11 hands keypad keys to the shortcuts without the keypad modifier.

@@ -1,4 +1,10 @@
+#include "controls/QmMenu.h"
 #include "controls/QmShortCutKeys.h"
+#include "i18n/LngMgr.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QStyleOptionMenuItem>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +63,55 @@ TEST(ShortCutKeys, DisplayTextIsThePlatformsOwn)
     EXPECT_EQ(ShortCutToText(16463),
         QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText));
     EXPECT_EQ(ShortCutToText(0), QString());
+}
+
+// The text a menu draws for one of its items.
+class MenuProbe : public TQmMenu {
+public:
+    QString ItemText(const QAction* action) const
+    {
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, action);
+        return option.text;
+    }
+};
+
+TEST(ShortCutKeys, KeypadKeysAreShownWithTheBlocksNameApartInListsAndMenus)
+{
+    struct Case {
+        std::uint16_t Code;
+        const char* English;
+        const char* German;
+    };
+    const Case cases[] = {
+        { 0x6B, "Num +", "Zahlenblock +" },
+        { 0x6D, "Num \u2212", "Zahlenblock \u2212" },
+        { 0x6A, "Num *", "Zahlenblock *" },
+        { 0x6F, "Num /", "Zahlenblock /" },
+        { 0x6E, "Num .", "Zahlenblock ." },
+        { 0x60, "Num 0", "Zahlenblock 0" },
+        { 0x69, "Num 9", "Zahlenblock 9" },
+        { scCtrl | 0x6B, "Ctrl+Num +", "Strg+Zahlenblock +" },
+        { scCtrl | scShift | 0x6D, "Ctrl+Shift+Num \u2212", "Strg+Umschalt+Zahlenblock \u2212" },
+        // The main block's keys keep Qt's text.
+        { 0xBB, "=", "=" },
+        { 0xBD, "-", "-" },
+        { scCtrl | 0xBB, "Ctrl+=", "Strg+=" },
+    };
+    MenuProbe menu;
+    QAction* item = menu.addAction(QStringLiteral("Volume Up"));
+    item->setShortcutVisibleInContextMenu(true);
+    const auto check = [&](bool german) {
+        for (const Case& c : cases) {
+            const std::string shown = german ? c.German : c.English;
+            EXPECT_EQ(ShortCutToText(c.Code).toStdString(), shown) << c.Code;
+            item->setShortcut(ShortCutToKeySequence(c.Code));
+            EXPECT_EQ(menu.ItemText(item).toStdString(), "Volume Up\t" + shown) << c.Code;
+        }
+    };
+    check(false);
+    const TLanguageManager german(QmTestEnvironment::ProgramDir() + QStringLiteral("/German.lng"));
+    check(true);
 }
 
 } // namespace
