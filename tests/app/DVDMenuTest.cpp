@@ -6,6 +6,8 @@
 #include "controls/QmGuard.h"
 #include "engine/QmBaseMedia.h"
 #include "engine/QmFilterGraph.h"
+#include "settings/FilterSettings.h"
+#include "settings/Settings.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/engine/DVDTestSupport.h"
 #include "tests/support/MediaFixtures.h"
@@ -39,9 +41,9 @@ constexpr unsigned Cyan = 0x00ffff;
 
 class DVDMenuTest : public WindowFixture {
 protected:
-    void OpenDisc()
+    void OpenDisc(TQmTestDisc disc = tdNtsc)
     {
-        const QString item = TestDVDItem();
+        const QString item = TestDVDItem(disc);
         if (item.isEmpty())
             GTEST_SKIP() << "the test DVD cannot be made here";
         Open({ item });
@@ -166,9 +168,36 @@ protected:
     }
 };
 
+// A renderer mode (the default renderer, the overlay, the windowless one) and a disc.
+struct TDiscCase {
+    int Mode;
+    TQmTestDisc Disc;
+};
+
+std::string CaseName(const testing::TestParamInfo<TDiscCase>& info)
+{
+    static const char* const modes[] = { "Default", "Overlay", "Windowless" };
+    return std::string(modes[info.param.Mode]) + (info.param.Disc == tdPal ? "Pal" : "Ntsc");
+}
+
+// The menus and languages act alike whichever renderer shows the disc, NTSC or PAL.
+class DVDMenuModeTest : public DVDMenuTest, public testing::WithParamInterface<TDiscCase> {
+protected:
+    void OpenDisc()
+    {
+        FilterSettingsObj->VMRType = static_cast<quint8>(GetParam().Mode);
+        DVDMenuTest::OpenDisc(GetParam().Disc);
+    }
+};
+
 } // namespace
 
-TEST_F(DVDMenuTest, TitlesChaptersAndLanguagesOfTheDisc)
+INSTANTIATE_TEST_SUITE_P(Renderers, DVDMenuModeTest,
+    testing::Values(TDiscCase { 0, tdNtsc }, TDiscCase { 1, tdNtsc }, TDiscCase { 2, tdNtsc },
+        TDiscCase { 0, tdPal }, TDiscCase { 1, tdPal }, TDiscCase { 2, tdPal }),
+    CaseName);
+
+TEST_P(DVDMenuModeTest, TitlesChaptersAndLanguagesOfTheDisc)
 {
     Window->SystemLanguageName = QStringLiteral("Klingon");
     OpenDisc();
@@ -269,7 +298,7 @@ TEST_F(DVDMenuTest, TheMenuAnswersTheArrowKeysAndEnter)
     EXPECT_EQ(Window->LBPlayList->currentRow(), row);
 }
 
-TEST_F(DVDMenuTest, TheAudioChoiceChangesTheToneAndHoldsAcrossChapters)
+TEST_P(DVDMenuModeTest, TheAudioChoiceChangesTheToneAndHoldsAcrossChapters)
 {
     Window->SystemLanguageName = QStringLiteral("French");
     OpenDisc();
@@ -292,7 +321,7 @@ TEST_F(DVDMenuTest, TheAudioChoiceChangesTheToneAndHoldsAcrossChapters)
     EXPECT_EQ(Checked(Window->miAudioLang), QStringList { "English" });
 }
 
-TEST_F(DVDMenuTest, TheSystemLanguagePicksItsStreamsAndSubtitlesSwitchOffAndOn)
+TEST_P(DVDMenuModeTest, TheSystemLanguagePicksItsStreamsAndSubtitlesSwitchOffAndOn)
 {
     Window->SystemLanguageName = QStringLiteral("english");
     OpenDisc();
@@ -330,7 +359,7 @@ TEST_F(DVDMenuTest, TheSystemLanguagePicksItsStreamsAndSubtitlesSwitchOffAndOn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.ShareOf(EnglishBox, Cyan) > 0.9; }, 8000));
 }
 
-TEST_F(DVDMenuTest, ATitleChangeRebuildsTheLanguageMenus)
+TEST_P(DVDMenuModeTest, ATitleChangeRebuildsTheLanguageMenus)
 {
     OpenDisc();
     Trigger(ChapterItem(1, 4));

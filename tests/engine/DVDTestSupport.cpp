@@ -13,9 +13,10 @@
 
 #include <cmath>
 
-QString TestDVDFolder()
+QString TestDVDFolder(TQmTestDisc disc)
 {
-    const QString folder = QmTestEnvironment::DataDir() + QStringLiteral("/testdvd");
+    const QString folder = QmTestEnvironment::DataDir()
+        + (disc == tdPal ? QStringLiteral("/testdvd-pal") : QStringLiteral("/testdvd"));
     const QString ifo = folder + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO");
     if (QFile::exists(ifo))
         return folder;
@@ -25,8 +26,10 @@ QString TestDVDFolder()
     const QString made = work.path() + QStringLiteral("/disc");
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script.start(QStringLiteral("/bin/sh"),
-        { QStringLiteral(QM_SOURCE_DIR "/tests/engine/make-test-dvd.sh"), made });
+    QStringList arguments { QStringLiteral(QM_SOURCE_DIR "/tests/engine/make-test-dvd.sh"), made };
+    if (disc == tdPal)
+        arguments << QStringLiteral("pal");
+    script.start(QStringLiteral("/bin/sh"), arguments);
     if (!script.waitForFinished(120000) || script.exitCode() != 0)
         return {};
     if (!QFile::exists(ifo) && !QDir().rename(made, folder) && !QFile::exists(ifo))
@@ -34,9 +37,9 @@ QString TestDVDFolder()
     return folder;
 }
 
-QString TestDVDItem()
+QString TestDVDItem(TQmTestDisc disc)
 {
-    const QString folder = TestDVDFolder();
+    const QString folder = TestDVDFolder(disc);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO");
 }
 

@@ -9,11 +9,15 @@
 
 #include <mutex>
 
+// The television standards the test disc is made in: the same menus, streams and pixel
+// coordinates, 720 × 480 at 29.97 pictures a second or 720 × 576 at 25.
+enum TQmTestDisc { tdNtsc, tdPal };
+
 // The test disc of make-test-dvd.sh, made once and kept under the test data folder: the
 // folder that holds VIDEO_TS, or empty when ffmpeg or dvdauthor cannot make it here.
-QString TestDVDFolder();
+QString TestDVDFolder(TQmTestDisc disc = tdNtsc);
 // Its VIDEO_TS/VIDEO_TS.IFO, the item a user opens.
-QString TestDVDItem();
+QString TestDVDItem(TQmTestDisc disc = tdNtsc);
 
 // Skips the test when the disc cannot be made here.
 #define QM_REQUIRE_TEST_DVD(variable)                                                              \
