@@ -15,6 +15,9 @@ constexpr std::int64_t Tolerance = 20 * GST_MSECOND;
 // plus a drift far beyond any real sound card's (2000 ppm) over the time since calibration.
 constexpr std::int64_t Jitter = 50 * GST_MSECOND;
 constexpr std::uint64_t MaxDriftDivisor = 500;
+// As a stream starts again its clock may move ahead by a few hundred ms (PulseAudio estimates
+// the device's latency anew): readings that much ahead of what can have been played are taken.
+constexpr std::uint64_t StartJitter = GST_SECOND;
 
 void OnSlaving(GstAudioBaseSink* sink, GstClockTime etime, GstClockTime itime,
     GstClockTimeDiff* requestedSkew, GstAudioBaseSinkDiscontReason reason, gpointer data)
@@ -89,8 +92,7 @@ std::uint64_t TQmAudioSlaving::Calibrate(std::uint64_t pipelineTime, std::uint64
     std::uint64_t device = deviceTime;
     if (FLast && pipelineTime >= FLast->Pipeline) {
         const std::uint64_t since = pipelineTime - FLast->Pipeline;
-        const std::uint64_t limit
-            = FLast->Device + since + static_cast<std::uint64_t>(Jitter) + since / MaxDriftDivisor;
+        const std::uint64_t limit = FLast->Device + since + StartJitter + since / MaxDriftDivisor;
         if (deviceTime > limit)
             device = FLast->Device;
     }

@@ -18,12 +18,13 @@ public:
     // The correction the sink is to make, in nanoseconds (positive: the device runs ahead),
     // given both clocks' times since the sink last calibrated them; 0 while none is due.
     std::int64_t Observe(std::uint64_t pipelineTime, std::uint64_t deviceTime);
-    // The sink calibrated both clocks again (it started, flushed or resynchronised).
+    // The sink resynchronised its samples (it flushed, or its caps or alignment changed).
     void Reset() { FAverage.reset(); }
     // The sink starts playing and calibrates the device's time to the pipeline's (both in ns,
     // as the clocks read): the device time to calibrate with. That is deviceTime, unless the
-    // device's clock is further ahead than it can have run since the last reading believed;
-    // then the device time that reading leads to, the device having stopped since.
+    // device's clock is more than a second further ahead than it can have run since the last
+    // reading believed; then the device time that reading leads to, the device having stopped
+    // since.
     std::uint64_t Calibrate(std::uint64_t pipelineTime, std::uint64_t deviceTime);
 
 private:

@@ -96,8 +96,8 @@ TEST(AudioSlaving, AStartAtAReadingNoDriftExplainsTakesTheTimeTheBelievedOnesLea
         slaving.Observe(t, wild - 10 * S);
     EXPECT_EQ(slaving.Calibrate(1010 * S, wild), 12 * S + 10 * Ms);
 
-    // A device clock that ran on as far as the pipeline's, or went back (a new stream), is
-    // taken as it reads.
-    EXPECT_EQ(slaving.Calibrate(1020 * S, 22 * S), 22 * S);
+    // A device clock that ran on as far as the pipeline's and moved a few hundred ms further
+    // (a new latency estimate), or went back (a new stream), is taken as it reads.
+    EXPECT_EQ(slaving.Calibrate(1020 * S, 22 * S + 300 * Ms), 22 * S + 300 * Ms);
     EXPECT_EQ(slaving.Calibrate(1021 * S, 0), 0u);
 }
