@@ -77,3 +77,27 @@ TEST(AudioSlaving, ACalibrationStartsTheAverageAgain)
     sink.Slaving.Reset();
     EXPECT_EQ(sink.Slaving.Observe(1000 * Ms, 1025 * Ms), static_cast<std::int64_t>(25 * Ms));
 }
+
+TEST(AudioSlaving, AStartAtAReadingNoDriftExplainsTakesTheTimeTheBelievedOnesLeadTo)
+{
+    constexpr std::uint64_t S = 1000 * Ms;
+    TQmAudioSlaving slaving;
+    // The first start has nothing to go by.
+    const std::uint64_t wild = 7200 * S;
+    EXPECT_EQ(slaving.Calibrate(1000 * S, 5 * S), 5 * S);
+    for (std::uint64_t t = 0; t <= 3 * S; t += 10 * Ms)
+        slaving.Observe(t, t + 10 * Ms);
+    // The device clock jumps hours ahead and keeps that as a floor while 2 s more play...
+    for (std::uint64_t t = 3 * S; t <= 5 * S; t += 10 * Ms)
+        slaving.Observe(t, wild - 5 * S);
+    // ...then a seek stops the device for a second: it starts again where it stopped.
+    EXPECT_EQ(slaving.Calibrate(1006 * S, wild), 10 * S + 10 * Ms);
+    for (std::uint64_t t = 0; t <= 2 * S; t += 10 * Ms)
+        slaving.Observe(t, wild - 10 * S);
+    EXPECT_EQ(slaving.Calibrate(1010 * S, wild), 12 * S + 10 * Ms);
+
+    // A device clock that ran on as far as the pipeline's and moved a few hundred ms further
+    // (a new latency estimate), or went back (a new stream), is taken as it reads.
+    EXPECT_EQ(slaving.Calibrate(1020 * S, 22 * S + 300 * Ms), 22 * S + 300 * Ms);
+    EXPECT_EQ(slaving.Calibrate(1021 * S, 0), 0u);
+}

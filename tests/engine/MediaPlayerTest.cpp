@@ -1001,3 +1001,25 @@ TEST_F(PlayerTest, AWildReadingOfTheSoundDevicesClockStopsNoPicture)
     EXPECT_GE(rendered, 70u);
     EXPECT_LE(dropped, 3u);
 }
+
+TEST_F(PlayerTest, AWildReadingOfTheSoundDevicesClockHoldsUpNoSeekAfterIt)
+{
+    QM_REQUIRE_VIDEO_CLIP(clip);
+    Player->Open(clip, nullptr);
+    Player->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Player->GetPosition() >= 1; }, Timeout));
+    auto graph = Player->GetGraph();
+    GstElement* audio = InnerElement(*graph, "Audio Renderer", GST_TYPE_AUDIO_BASE_SINK);
+    ASSERT_TRUE(audio);
+    auto* clock = GST_AUDIO_CLOCK(GST_AUDIO_BASE_SINK(audio)->provided_clock);
+    TWildDeviceClock::Original = clock->func;
+    TWildDeviceClock::Floor = GST_CLOCK_TIME_NONE;
+    TWildDeviceClock::Armed = true;
+    g_atomic_pointer_set(&clock->func, &TWildDeviceClock::Read);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TWildDeviceClock::Armed; }, Timeout));
+
+    // The sink starts again after the seek at the time of that reading, hours ahead: its
+    // samples must not go there.
+    Player->SetPosition(1);
+    EXPECT_TRUE(WaitForEvent(EC_COMPLETE));
+}
