@@ -2,7 +2,6 @@
 
 #include "engine/QmEngineLog.h"
 #include "engine/QmGstBuilder.h"
-#include "engine/QmGstPads.h"
 #include "engine/QmSubtitleFiles.h"
 
 #include <QDir>
@@ -118,22 +117,45 @@ void ReadPadTags(GstPad* pad, TQmTrack& track)
     }
 }
 
+// The pad that feeds pad inside its element (or ghost pad), when there is exactly one.
+TQmGstPtr<GstPad> InternalFeed(GstPad* pad)
+{
+    TQmGstPtr<GstPad> feed;
+    int count = 0;
+    GstIterator* links = gst_pad_iterate_internal_links(pad);
+    GValue link = G_VALUE_INIT;
+    while (links && gst_iterator_next(links, &link) == GST_ITERATOR_OK) {
+        if (++count == 1)
+            feed = AddRef(GST_PAD(g_value_get_object(&link)));
+        g_value_reset(&link);
+    }
+    g_value_unset(&link);
+    if (links)
+        gst_iterator_free(links);
+    return count == 1 ? std::move(feed) : nullptr;
+}
+
 // The stream's language and title. The demuxer sends them before the stream's first data, but
-// a sparse stream's queue may not have passed them on to pad yet when the graph has prerolled:
-// then they are read where the same stream leaves the demuxer.
-TQmTrack StreamTrack(GstBin* pipeline, GstPad* pad)
+// the queues after it may not have passed them on (nor the stream's start) when the graph has
+// prerolled: then they are read on the way upstream, as far as where the stream leaves the
+// demuxer (the first pad whose element takes a stream of another id in).
+TQmTrack StreamTrack(GstPad* pad)
 {
     TQmTrack track;
-    ReadPadTags(pad, track);
-    const TQmCharPtr id(gst_pad_get_stream_id(pad));
-    if ((!track.Language.isEmpty() && !track.Title.isEmpty()) || !id)
-        return track;
-    AnyPadInBin(pipeline, true, [&](GstPad* upstream) {
-        const TQmCharPtr upstreamId(gst_pad_get_stream_id(upstream));
-        if (upstream != pad && upstreamId && g_str_equal(upstreamId.get(), id.get()))
-            ReadPadTags(upstream, track);
-        return false;
-    });
+    TQmGstPtr<GstPad> current = AddRef(pad);
+    while (current && (track.Language.isEmpty() || track.Title.isEmpty())) {
+        ReadPadTags(current.get(), track);
+        if (GST_PAD_IS_SINK(current.get())) {
+            current.reset(gst_pad_get_peer(current.get()));
+            continue;
+        }
+        TQmGstPtr<GstPad> feed = InternalFeed(current.get());
+        const TQmCharPtr id(gst_pad_get_stream_id(current.get()));
+        const TQmCharPtr fedId(feed ? gst_pad_get_stream_id(feed.get()) : nullptr);
+        if (id && (!fedId || !g_str_equal(id.get(), fedId.get())))
+            break;
+        current = std::move(feed);
+    }
     return track;
 }
 
@@ -377,7 +399,7 @@ std::vector<TQmTrack> TQmTracks::GetTracks(TQmTrackKind kind) const
     std::vector<TQmTrack> tracks;
     for (const TInput& input : FInputs[kind]) {
         if (input.FileName.isEmpty()) {
-            tracks.push_back(StreamTrack(FPipeline, input.Pad.get()));
+            tracks.push_back(StreamTrack(input.Pad.get()));
         } else {
             tracks.push_back({ SubtitleFileLanguage(input.FileName),
                 QFileInfo(input.FileName).fileName(), input.FileName });

@@ -4,6 +4,7 @@
 
 #include "engine/QmMedia.h"
 #include "engine/QmSubtitleFiles.h"
+#include "engine/QmTracks.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/MediaFixtures.h"
 
@@ -13,7 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
@@ -163,6 +166,55 @@ TEST_F(TracksTest, TheFileStreamsAreListedWithTheirLanguagesAndTitles)
     EXPECT_EQ(Player->GetCurrentTrack(tkSubtitle), -1);
     EXPECT_TRUE(Player->HasVideo());
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+// A loaded machine may report the graph prerolled before a stream's queue has passed on its
+// start and tags: the list still holds what the demuxer says of the stream.
+TEST(StreamTracksTest, AStreamHeldInItsQueueIsListedWithItsLanguageAndTitle)
+{
+    QM_REQUIRE_CLIP(clip, QmMediaFixtures::TracksClip());
+    gst_init(nullptr, nullptr);
+    QTemporaryDir folder;
+    TQmGstPtr<GstElement> pipeline = TakeRef(gst_pipeline_new(nullptr));
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(
+        "filesrc name=file ! matroskademux name=demux queue name=held", FALSE, &error);
+    TQmErrorPtr owned(error);
+    ASSERT_TRUE(bin) << (error ? error->message : "");
+    gst_bin_add(GST_BIN(pipeline.get()), bin);
+    TQmGstPtr<GstElement> file(gst_bin_get_by_name(GST_BIN(bin), "file"));
+    TQmGstPtr<GstElement> demux(gst_bin_get_by_name(GST_BIN(bin), "demux"));
+    TQmGstPtr<GstElement> held(gst_bin_get_by_name(GST_BIN(bin), "held"));
+    g_object_set(file.get(), "location", QFile::encodeName(clip).constData(), nullptr);
+
+    TQmTracks tracks(GST_BIN(bin));
+    tracks.StartFile(QUrl::fromLocalFile(folder.filePath(QStringLiteral("none.mkv"))).toString());
+    TQmGstPtr<GstPad> output(gst_element_get_static_pad(held.get(), "src"));
+    std::atomic<bool> blocked = false;
+    const gulong hold = gst_pad_add_probe(
+        output.get(), GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<std::atomic<bool>*>(data)->store(true);
+            return GST_PAD_PROBE_OK;
+        },
+        &blocked, nullptr);
+    ASSERT_TRUE(tracks.AudioSelector(output.get()));
+    g_signal_connect(demux.get(), "pad-added",
+        G_CALLBACK(+[](GstElement*, GstPad* pad, GstElement* queue) {
+            TQmGstPtr<GstPad> input(gst_element_get_static_pad(queue, "sink"));
+            if (g_str_equal(GST_PAD_NAME(pad), "audio_0"))
+                gst_pad_link(pad, input.get());
+        }),
+        held.get());
+    gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocked.load(); }, Timeout));
+
+    const std::vector<TQmTrack> audio = tracks.GetTracks(tkAudio);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0].Language, QStringLiteral("en"));
+    EXPECT_EQ(audio[0].Title, QStringLiteral("Main"));
+    gst_pad_remove_probe(output.get(), hold);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
 }
 
 TEST_F(TracksTest, SubtitleFilesBesideTheVideoAreOfferedUnreadableOnesAreNot)
