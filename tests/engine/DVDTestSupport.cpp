@@ -45,8 +45,11 @@ QString TestDVDItem(TQmTestDisc disc)
 
 TQmToneMeter::TQmToneMeter(GstPad* pad)
     : FPad(GST_PAD(gst_object_ref(pad)))
-    , FProbe(gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnBuffer, this, nullptr))
 {
+    // The probe reads the members under the lock on the streaming thread: set them, then hand
+    // them over through the lock (the pad's own lock is GLib's, which the sanitizer cannot see).
+    std::lock_guard guard(FLock);
+    FProbe = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnBuffer, this, nullptr);
 }
 
 TQmToneMeter::~TQmToneMeter()
@@ -110,8 +113,10 @@ GstPadProbeReturn TQmToneMeter::OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpo
 
 TQmFrameGrabber::TQmFrameGrabber(GstPad* pad)
     : FPad(GST_PAD(gst_object_ref(pad)))
-    , FProbe(gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnBuffer, this, nullptr))
 {
+    // As for the tone meter.
+    std::lock_guard guard(FLock);
+    FProbe = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnBuffer, this, nullptr);
 }
 
 TQmFrameGrabber::~TQmFrameGrabber()

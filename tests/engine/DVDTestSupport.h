@@ -38,7 +38,7 @@ public:
 private:
     static GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     GstPad* FPad;
-    gulong FProbe;
+    gulong FProbe = 0;
     mutable std::mutex FLock;
     double FFrequency = 0;
     long FCrossings = 0;
@@ -60,7 +60,7 @@ public:
 private:
     static GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     GstPad* FPad;
-    gulong FProbe;
+    gulong FProbe = 0;
     mutable std::mutex FLock;
     GstSample* FLast = nullptr;
 };
