@@ -389,16 +389,7 @@ bool TFMMain::PlayerBusy() const { return InPlayerCall() || QApplication::active
 
 void TFMMain::SaveState(const std::function<void(const QString&)>& report)
 {
-    const auto guarded = [&](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (const EQmAbort&) {
-        } catch (const EQmError& e) {
-            report(e.Message);
-        } catch (const std::exception& e) {
-            report(QString::fromUtf8(e.what()));
-        }
-    };
+    const auto guarded = [&](const auto& step) { QmGuard(step, report); };
     QStringList leftOut;
     guarded([&] { leftOut = StorePlayListPanel(); });
     if (!PlayerSettingsObj->RememberPlayList) {
