@@ -944,6 +944,16 @@ struct TWildDeviceClock {
         const GstClockTime floor = Floor;
         return floor != GST_CLOCK_TIME_NONE && floor > time ? floor : time;
     }
+
+    // The next reading of the audio sink's device clock jumps two hours ahead and stays there.
+    static void ArmOn(GstElement* audioSink)
+    {
+        auto* clock = GST_AUDIO_CLOCK(GST_AUDIO_BASE_SINK(audioSink)->provided_clock);
+        Original = clock->func;
+        Floor = GST_CLOCK_TIME_NONE;
+        Armed = true;
+        g_atomic_pointer_set(&clock->func, &Read);
+    }
 };
 
 // The first element inside the filter named name that is of type.
@@ -981,11 +991,7 @@ TEST_F(PlayerTest, AWildReadingOfTheSoundDevicesClockStopsNoPicture)
     GstElement* audio = InnerElement(*graph, "Audio Renderer", GST_TYPE_AUDIO_BASE_SINK);
     GstElement* video = InnerElement(*graph, "Video Renderer", GST_TYPE_VIDEO_SINK);
     ASSERT_TRUE(audio && video);
-    auto* clock = GST_AUDIO_CLOCK(GST_AUDIO_BASE_SINK(audio)->provided_clock);
-    TWildDeviceClock::Original = clock->func;
-    TWildDeviceClock::Floor = GST_CLOCK_TIME_NONE;
-    TWildDeviceClock::Armed = true;
-    g_atomic_pointer_set(&clock->func, &TWildDeviceClock::Read);
+    TWildDeviceClock::ArmOn(audio);
 
     // The rest of the clip plays at its pace to its end, every picture shown.
     EXPECT_TRUE(WaitForEvent(EC_COMPLETE));
@@ -1011,11 +1017,7 @@ TEST_F(PlayerTest, AWildReadingOfTheSoundDevicesClockHoldsUpNoSeekAfterIt)
     auto graph = Player->GetGraph();
     GstElement* audio = InnerElement(*graph, "Audio Renderer", GST_TYPE_AUDIO_BASE_SINK);
     ASSERT_TRUE(audio);
-    auto* clock = GST_AUDIO_CLOCK(GST_AUDIO_BASE_SINK(audio)->provided_clock);
-    TWildDeviceClock::Original = clock->func;
-    TWildDeviceClock::Floor = GST_CLOCK_TIME_NONE;
-    TWildDeviceClock::Armed = true;
-    g_atomic_pointer_set(&clock->func, &TWildDeviceClock::Read);
+    TWildDeviceClock::ArmOn(audio);
     ASSERT_TRUE(QTest::qWaitFor([] { return !TWildDeviceClock::Armed; }, Timeout));
 
     // The sink starts again after the seek at the time of that reading, hours ahead: its
